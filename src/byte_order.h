@@ -1,0 +1,26 @@
+// Little-endian field decoding, independent of the host's byte order.
+#ifndef KALVO_BYTE_ORDER_H_
+#define KALVO_BYTE_ORDER_H_
+
+#include <bit>
+#include <cstdint>
+
+namespace kalvo {
+
+inline std::uint16_t load_u16le(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline std::uint64_t load_u64le(const unsigned char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+inline double load_f64le(const unsigned char* p) {
+  return std::bit_cast<double>(load_u64le(p));
+}
+
+}  // namespace kalvo
+
+#endif  // KALVO_BYTE_ORDER_H_

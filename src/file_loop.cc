@@ -1,0 +1,69 @@
+#include "file_loop.h"
+
+#include "block_reader.h"
+#include "platform/files.h"
+#include "platform/std_streams.h"
+#include "record_walk.h"
+
+namespace kalvo {
+namespace {
+
+constexpr std::size_t kInputBlock = 64 * 1024;
+constexpr std::size_t kOutputBlock = 64 * 1024;
+
+unsigned char g_input[kInputBlock];
+char g_output[kOutputBlock];
+
+}  // namespace
+
+std::string working_name(std::string_view arg) {
+  std::string name(arg);
+  if (arg.size() <= 4 || arg.find('.') == std::string_view::npos) name += ".mem";
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+int list_files(const std::vector<std::string>& args, TextOut& out) {
+  if (args.empty()) {
+    out_text(out, "USAGE: kalvo file.mem\n\n");
+    return 1;
+  }
+  for (const std::string& arg : args) {
+    std::string name = working_name(arg);
+    int handle = open_memory_file(name);
+    if (handle < 0) {
+      out_text(out, "Error opening file ");
+      out_bytes(out, name.data(), name.size());
+      out_char(out, '\n');
+      return 1;
+    }
+    out_text(out, "** ");
+    out_bytes(out, name.data(), name.size());
+    out_text(out, " **\n");
+    BlockReader in;
+    reader_init(in, read_memory_file, &handle, g_input, sizeof g_input);
+    list_variables(in, out);
+    // Closed at once, so a run can name any number of files.
+    close_memory_file(handle);
+    if (out.error != 0) return 1;
+  }
+  return 0;
+}
+
+int run(const std::vector<std::string>& args) {
+  if (int err = prepare_standard_output(); err != 0) {
+    report_failure("standard output", err);
+    return 1;
+  }
+  TextOut out;
+  out_init(out, write_standard_output, nullptr, g_output, sizeof g_output);
+  int status = list_files(args, out);
+  if (!out_flush(out)) {
+    report_failure("write error", out.error);
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace kalvo

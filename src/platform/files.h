@@ -1,0 +1,24 @@
+// Memory files on the host's file system.
+#ifndef KALVO_PLATFORM_FILES_H_
+#define KALVO_PLATFORM_FILES_H_
+
+#include <cstddef>
+#include <string>
+
+namespace kalvo {
+
+// Opens the file of a working name for binary reading, the way MS-DOS finds
+// names: without regard to ASCII case, with \ and / both separating
+// directories. Returns a handle, or -1 when there is no such file, it cannot
+// be read, or it is a directory. Never creates or changes anything.
+int open_memory_file(const std::string& name);
+
+// Reads up to cap bytes from the handle that ctx points to (an int). A
+// FillFn: the count read, 0 at the end, negative on failure.
+long read_memory_file(void* ctx, unsigned char* dst, std::size_t cap);
+
+void close_memory_file(int handle);
+
+}  // namespace kalvo
+
+#endif  // KALVO_PLATFORM_FILES_H_

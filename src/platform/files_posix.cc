@@ -1,0 +1,121 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace kalvo {
+namespace {
+
+// One directory's entries, keyed by their names folded to upper case. Where
+// several entries fold alike, the first in byte order is kept.
+using DirIndex = std::unordered_map<std::string, std::string>;
+
+// Every directory is read at most once per run, however many names are
+// looked up in it and however its path is spelled.
+std::unordered_map<std::string, const DirIndex*> g_by_path;
+std::map<std::pair<dev_t, ino_t>, DirIndex> g_by_id;
+DirIndex g_unreadable;
+
+std::string fold_case(const std::string& s) {
+  std::string f = s;
+  for (char& c : f)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return f;
+}
+
+void read_directory(const char* path, DirIndex& index) {
+  DIR* d = opendir(path);
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    auto [it, fresh] = index.try_emplace(fold_case(name), name);
+    if (!fresh && name < it->second) it->second = std::move(name);
+  }
+  closedir(d);
+}
+
+// dir is "" for the current directory, otherwise a path ending in '/'.
+const DirIndex& directory_index(const std::string& dir) {
+  auto known = g_by_path.find(dir);
+  if (known != g_by_path.end()) return *known->second;
+  const char* path = dir.empty() ? "." : dir.c_str();
+  struct stat st;
+  const DirIndex* index = &g_unreadable;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+    auto [it, fresh] = g_by_id.try_emplace({st.st_dev, st.st_ino});
+    if (fresh) read_directory(path, it->second);
+    index = &it->second;
+  }
+  g_by_path.emplace(dir, index);
+  return *index;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The name with each component replaced by the directory entry that matches
+// it without regard to case. Components with no match stay as they are.
+std::string resolve_case(const std::string& name) {
+  std::string out;
+  std::size_t i = 0;
+  if (!name.empty() && is_separator(name[0])) out = "/";
+  while (i < name.size()) {
+    std::size_t j = i;
+    while (j < name.size() && !is_separator(name[j])) ++j;
+    std::string part = name.substr(i, j - i);
+    if (part == "." || part == "..") {
+      out += part;
+    } else if (!part.empty()) {
+      const DirIndex& index = directory_index(out);
+      auto hit = index.find(fold_case(part));
+      out += hit != index.end() ? hit->second : part;
+    }
+    if (j < name.size() && !out.empty() && out.back() != '/') out += '/';
+    i = j + 1;
+  }
+  return out;
+}
+
+int open_regular(const char* path) {
+  // Non-blocking so that a FIFO without a writer cannot hang the open.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+int open_memory_file(const std::string& name) {
+  int fd = open_regular(name.c_str());
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  std::string found = resolve_case(name);
+  if (found == name) return -1;
+  return open_regular(found.c_str());
+}
+
+long read_memory_file(void* ctx, unsigned char* dst, std::size_t cap) {
+  int fd = *static_cast<int*>(ctx);
+  for (;;) {
+    ssize_t n = read(fd, dst, cap);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+
+void close_memory_file(int handle) { close(handle); }
+
+}  // namespace kalvo

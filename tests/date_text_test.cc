@@ -1,0 +1,96 @@
+#include "date_text.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kalvo {
+namespace {
+
+std::string text(double v) {
+  DateText t = date_text(v);
+  return std::string(t.begin(), t.end());
+}
+
+struct DateCase {
+  double value;
+  const char* expected;
+};
+
+TEST(DateText, CalendarTable) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const DateCase cases[] = {
+      {2305508.0, "01-03-1600"},
+      {2305507.0, "00-00-0000"},
+      {2305507.9, "00-00-0000"},
+      {0.0, "00-00-0000"},
+      {-0.0, "00-00-0000"},
+      {-5.0, "00-00-0000"},
+      {-inf, "00-00-0000"},
+      {1.0e100, "  -  -    "},
+      {2415079.0, "28-02-1900"},
+      {2415080.0, "01-03-1900"},
+      {2440588.0, "01-01-1970"},
+      {2447893.0, "01-01-1990"},
+      {2450143.0, "29-02-1996"},
+      {2451545.0, "01-01-2000"},
+      {2451545.5, "01-01-2000"},
+      {2451604.0, "29-02-2000"},
+      {2451605.0, "01-03-2000"},
+      {2305507.0 + 146097.0, "29-02-2000"},  // last day of the first four centuries
+      {2488129.0, "01-03-2100"},
+      {5373484.0, "31-12-9999"},
+      {5373484.9, "31-12-9999"},
+      {5373485.0, "**-**-****"},
+      {1e99, "**-**-****"},
+      {1e101, "**-**-****"},
+      {inf, "**-**-****"},
+      {std::nan(""), "**-**-****"},
+      {-std::nan(""), "**-**-****"},
+  };
+  for (const DateCase& c : cases) EXPECT_EQ(text(c.value), c.expected) << c.value;
+}
+
+// A time of day on a leap day must not push the date to 1 March.
+TEST(DateText, FractionOnLeapDayKeepsLeapDay) {
+  EXPECT_EQ(text(2450143.5), "29-02-1996");
+  EXPECT_EQ(text(2451604.75), "29-02-2000");
+}
+
+// Neighbours of 1.0E+100 whose logarithm rounds to 100 are blank too.
+TEST(DateText, BlankMarkIsRecognisedByItsLogarithm) {
+  double next = std::nextafter(1.0e100, 2.0e100);
+  EXPECT_EQ(std::log10(next) == 100.0, text(next) == "  -  -    ");
+  EXPECT_EQ(text(std::nextafter(1.0e100, 0.0)), std::log10(std::nextafter(1.0e100, 0.0)) == 100.0
+                                                     ? "  -  -    "
+                                                     : "**-**-****");
+}
+
+// Every whole day from 1 March 1600 to 31 December 9999 against a civil
+// calendar computed another way.
+TEST(DateText, EveryDayMatchesProlepticGregorian) {
+  using namespace std::chrono;
+  // Julian day 2440588 is 1970-01-01, day 0 of sys_days.
+  for (long jd = 2305508; jd <= 5373484; ++jd) {
+    year_month_day ymd{sys_days{days{jd - 2440588}}};
+    char want[32];
+    std::snprintf(want, sizeof want, "%02u-%02u-%04d", static_cast<unsigned>(ymd.day()),
+                  static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));
+    ASSERT_EQ(text(static_cast<double>(jd)), want) << "day " << jd;
+  }
+}
+
+TEST(DateText, HugeValuesAnswerAtOnce) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100000; ++i) {
+    EXPECT_EQ(text(std::ldexp(1.0, 80) + i), "**-**-****");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace kalvo

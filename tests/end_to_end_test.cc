@@ -1,0 +1,192 @@
+// Runs the built kalvo on files written into a temporary directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "memfile_builder.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace kalvo {
+namespace {
+
+using namespace kalvo::testing;
+
+std::string kalvo_binary() {
+  const char* env = std::getenv("KALVO_BINARY");
+  return env && *env ? env : KALVO_BINARY;
+}
+
+RunResult kalvo(const TempDir& dir, std::vector<std::string> args, const RunOptions& options = {}) {
+  args.insert(args.begin(), kalvo_binary());
+  return run_program(args, dir.str(), options);
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string one_logical(const char* name, std::uint8_t v) {
+  std::string f;
+  add_logical(f, name, v);
+  return f;
+}
+
+const char kSampleListing[] =
+    "TOTAL       N   10    2  123.450000\n"
+    "CUSTNAME    C   20    0  Smith & Co\n"
+    "ACTIVE      L    1    0  .T.\n"
+    "DUEDATE     D    8    0  01-01-1990\n";
+
+TEST(EndToEnd, ListsTheFourVariableExample) {
+  TempDir dir;
+  dir.put("VARS.MEM", example_sample());
+  RunResult r = kalvo(dir, {"vars"});
+  EXPECT_EQ(r.out, std::string("** VARS.MEM **\n") + kSampleListing);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, NoArgumentPrintsUsage) {
+  TempDir dir;
+  RunResult r = kalvo(dir, {});
+  EXPECT_EQ(r.out, "USAGE: kalvo file.mem\n\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(EndToEnd, NamesAreFoundWithoutRegardToCase) {
+  TempDir dir;
+  dir.put("vars.mem", one_logical("A", 1));
+  dir.put("Data/Sub/notes.Mem", one_logical("B", 0));
+  dir.put("long_lower_case_name_well_past_sixty_seven_characters_of_working_name.mem",
+          one_logical("C", 1));
+  RunResult r = kalvo(dir, {"VARS", "data/sub/notes", "data\\SUB\\Notes",
+                            "long_lower_case_name_well_past_sixty_seven_characters_of_working_name"});
+  EXPECT_EQ(r.out,
+            "** VARS.MEM **\nA           L    1    0  .T.\n"
+            "** DATA/SUB/NOTES.MEM **\nB           L    1    0  .F.\n"
+            "** DATA\\SUB\\NOTES.MEM **\nB           L    1    0  .F.\n"
+            "** LONG_LOWER_CASE_NAME_WELL_PAST_SIXTY_SEVEN_CHARACTERS_OF_WORKING_NAME.MEM **\n"
+            "C           L    1    0  .T.\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, DotDotInBackslashPathIsFound) {
+  TempDir dir;
+  dir.put("data/vars", one_logical("X", 1));
+  dir.mkdir("work");
+  RunResult r = kalvo(dir, {"..\\data\\vars"});
+  // Run from the top: the name has a dot, so no extension is added.
+  EXPECT_EQ(r.out, "Error opening file ..\\DATA\\VARS\n");
+  r = run_program({kalvo_binary(), "..\\data\\vars"}, dir.str() + "/work");
+  EXPECT_EQ(r.out, "** ..\\DATA\\VARS **\nX           L    1    0  .T.\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, ExactNameWinsThenFirstInByteOrder) {
+  TempDir dir;
+  dir.put("vars.mem", one_logical("LOWER", 1));
+  dir.put("Vars.mem", one_logical("MIXED", 1));
+  RunResult r = kalvo(dir, {"vars"});
+  EXPECT_EQ(r.out, "** VARS.MEM **\nMIXED       L    1    0  .T.\n");
+  dir.put("VARS.MEM", one_logical("EXACT", 1));
+  r = kalvo(dir, {"vars"});
+  EXPECT_EQ(r.out, "** VARS.MEM **\nEXACT       L    1    0  .T.\n");
+}
+
+TEST(EndToEnd, FileLoopEdgeCases) {
+  TempDir dir;
+  dir.put("ONE.MEM", one_logical("ONE", 1));
+  dir.put("EMPTY.MEM", "");
+  dir.put("THREE.MEM", one_logical("THREE", 0));
+  dir.put(".MEM", one_logical("DOT", 1));
+  dir.mkdir("SUBDIR.MEM");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } cases[] = {
+      {"empty file prints only its title", {"empty", "one"},
+       "** EMPTY.MEM **\n** ONE.MEM **\nONE         L    1    0  .T.\n", 0},
+      {"second file missing stops the run", {"one", "missing", "three"},
+       "** ONE.MEM **\nONE         L    1    0  .T.\nError opening file MISSING.MEM\n", 1},
+      {"same file twice is listed twice", {"one", "ONE.MEM"},
+       "** ONE.MEM **\nONE         L    1    0  .T.\n** ONE.MEM **\nONE         L    1    0  .T.\n", 0},
+      {"empty word becomes .MEM", {""}, "** .MEM **\nDOT         L    1    0  .T.\n", 0},
+      {"directory is an open failure", {"subdir"}, "Error opening file SUBDIR.MEM\n", 1},
+      {"unmatched pattern is opened as typed", {"nomatch*.zzz"}, "Error opening file NOMATCH*.ZZZ\n", 1},
+  };
+  for (const auto& c : cases) {
+    RunResult r = kalvo(dir, c.args);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
+// Files are closed as soon as they are listed: with room for only a few
+// open files, a long run still lists every one.
+TEST(EndToEnd, ManyFilesFitInFewHandles) {
+  TempDir dir;
+  dir.put("a.mem", one_logical("A", 1));
+  std::vector<std::string> args(500, "a");
+  RunOptions options;
+  options.max_open_files = 16;
+  RunResult r = kalvo(dir, args, options);
+  std::string one = "** A.MEM **\nA           L    1    0  .T.\n";
+  std::string want;
+  for (int i = 0; i < 500; ++i) want += one;
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(EndToEnd, OutputFailureIsReported) {
+  TempDir dir;
+  dir.put("A.MEM", one_logical("A", 1));
+  for (StdoutTo to : {StdoutTo::kDevFull, StdoutTo::kClosed}) {
+    RunOptions options;
+    options.stdout_to = to;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"a"}, std::vector<std::string>{}}) {
+      RunResult r = kalvo(dir, args, options);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err.rfind("kalvo: ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+  }
+}
+
+// Output larger than any buffer comes out whole and in order.
+TEST(EndToEnd, LargeFileListsCompletely) {
+  TempDir dir;
+  std::string f, want = "** BIG.MEM **\n";
+  for (int i = 0; i < 20000; ++i) {
+    add_character(f, "TEXT", "some text value", 16);
+    add_numeric(f, "NUM", i + 0.25);
+    want += "TEXT        C   15    0  some text value\n";
+    want += "NUM         N   10    2  " + std::to_string(i) + ".250000\n";
+  }
+  dir.put("big.mem", f);
+  RunResult r = kalvo(dir, {"big"});
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.status, 0);
+}
+
+// The bundled examples are what the generator makes, and list as shown.
+TEST(EndToEnd, BundledExamplesMatchGenerator) {
+  std::string examples = std::string(KALVO_SOURCE_DIR) + "/examples/";
+  EXPECT_EQ(read_all(examples + "SAMPLE.MEM"), example_sample());
+  EXPECT_EQ(read_all(examples + "ALLTYPES.MEM"), example_alltypes());
+  TempDir dir;
+  RunResult r = run_program({kalvo_binary(), "examples/sample"}, KALVO_SOURCE_DIR);
+  EXPECT_EQ(r.out, std::string("** EXAMPLES/SAMPLE.MEM **\n") + kSampleListing);
+}
+
+}  // namespace
+}  // namespace kalvo

@@ -1,0 +1,159 @@
+#include "record_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memfile_builder.h"
+#include "memory_source.h"
+
+namespace kalvo {
+namespace {
+
+using namespace kalvo::testing;
+
+int append_to_string(void* ctx, const char* data, std::size_t n) {
+  static_cast<std::string*>(ctx)->append(data, n);
+  return 0;
+}
+
+// Lists file through small input and output blocks, so that headers,
+// values and lines straddle block edges.
+std::string list(const std::string& file, std::size_t chunk = 1 << 20) {
+  MemorySource src{file, chunk};
+  unsigned char in_block[100];
+  char out_block[512];
+  BlockReader in;
+  reader_init(in, fill_from_memory, &src, in_block, sizeof in_block);
+  std::string text;
+  TextOut out;
+  out_init(out, append_to_string, &text, out_block, sizeof out_block);
+  list_variables(in, out);
+  out_flush(out);
+  EXPECT_EQ(src.pos, file.size()) << "every byte is consumed";
+  return text;
+}
+
+std::string four_variables() {
+  std::string f;
+  add_numeric(f, "TOTAL", 123.45, 10, 2);
+  add_character(f, "CUSTNAME", "Smith & Co", 21);
+  add_logical(f, "ACTIVE", 1);
+  add_date(f, "DUEDATE", 2447893.0);
+  return f;
+}
+
+const char kFourLines[] =
+    "TOTAL       N   10    2  123.450000\n"
+    "CUSTNAME    C   20    0  Smith & Co\n"
+    "ACTIVE      L    1    0  .T.\n"
+    "DUEDATE     D    8    0  01-01-1990\n";
+
+TEST(RecordWalk, FourKindsOfValue) {
+  for (std::size_t chunk : {1u, 5u, 31u, 33u, 4096u}) EXPECT_EQ(list(four_variables(), chunk), kFourLines);
+}
+
+TEST(RecordWalk, ShortTailIsNeverShown) {
+  EXPECT_EQ(list(""), "");
+  EXPECT_EQ(list(std::string(31, 'A')), "");
+  std::string f;
+  add_logical(f, "FLAG", 0);
+  f += '\x1a';
+  EXPECT_EQ(list(f), "FLAG        L    1    0  .F.\n");
+}
+
+TEST(RecordWalk, LineTable) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::string expected;
+  } cases[] = {
+      {"number ignores decimals", [] { std::string f; add_numeric(f, "N", 3, 10, 2); return f; }(),
+       "N           N   10    2  3.000000\n"},
+      {"negative number", [] { std::string f; add_numeric(f, "N", -0.5, 5, 1); return f; }(),
+       "N           N    5    1  -0.500000\n"},
+      {"logical 0xFF", [] { std::string f; add_logical(f, "L", 0xFF); return f; }(),
+       "L           L    1    0  .T.\n"},
+      {"empty character value", [] { std::string f; add_character(f, "E", "", 0); return f; }(),
+       "E           C   -1    0  \n"},
+      {"stored length 200", [] { std::string f; add_character(f, "S", "abc", 200); add_logical(f, "NEXT", 1); return f; }(),
+       "S           C  199    0  abc\nNEXT        L    1    0  .T.\n"},
+      {"stored length 300", [] { std::string f; add_character(f, "S", std::string(300, 'x'), 300); add_logical(f, "NEXT", 0); return f; }(),
+       (std::string("S           C   43    1  ") + std::string(300, 'x') + "\nNEXT        L    1    0  .F.\n")},
+      {"text stops at first NUL", [] { std::string f; add_character(f, "T", std::string("ab\0cd", 5), 5); return f; }(),
+       "T           C    4    0  ab\n"},
+      {"ten-character name", [] { std::string f; add_logical(f, "ABCDEFGHIJ", 1); return f; }(),
+       "ABCDEFGHIJ  L    1    0  .T.\n"},
+      {"eleven bytes, no terminator", [] { std::string f; add_logical(f, "ABCDEFGHIJK", 1); return f; }(),
+       "ABCDEFGHIJK  L    1    0  .T.\n"},
+      {"type 0x43 and 0xC3 alike", [] { std::string f; add_character(f, "A", "x", 2, 0); add_character(f, "B", "y", 2, 0x80); return f; }(),
+       "A           C    1    0  x\nB           C    1    0  y\n"},
+      {"LF inside a value stays", [] { std::string f; add_character(f, "T", "a\nb", 4); return f; }(),
+       "T           C    3    0  a\nb\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(list(c.file, 7), c.expected) << c.what;
+}
+
+TEST(RecordWalk, UnknownTypeContinuesOnSameLine) {
+  std::string f;
+  add_header(f, "ODD", 'X', 7, 3);
+  add_header(f, "LOWER", 'c', 2, 0);  // lower-case letters are other letters
+  add_logical(f, "AFTER", 1);
+  EXPECT_EQ(list(f), "ODD         X    7    3  LOWER       c    2    0  AFTER       L    1    0  .T.\n");
+}
+
+TEST(RecordWalk, NulTypeWritesNulByte) {
+  for (unsigned char type : {0x00, 0x80}) {
+    std::string f;
+    add_header(f, "Z", type, 1, 2);
+    const char want[] = "Z           \0    1    2  ";
+    EXPECT_EQ(list(f), std::string(want, sizeof want - 1)) << int(type);
+  }
+}
+
+TEST(RecordWalk, EveryTypeByteKeepsItsColumnsAligned) {
+  for (int type = 0; type < 256; ++type) {
+    std::string f;
+    add_header(f, "V", static_cast<unsigned char>(type), 9, 0);
+    f += std::string(300, '\0');  // enough for any value kind
+    std::string out = list(f, 13);
+    ASSERT_GE(out.size(), 26u) << type;
+    EXPECT_EQ(static_cast<unsigned char>(out[12]), type & 0x7F) << type;
+  }
+}
+
+TEST(RecordWalk, CutValueEndsListingAtNextHeader) {
+  std::string num, date, logical, text;
+  add_numeric(num, "N", 1.5);
+  add_date(date, "D", 2447893.0);
+  add_logical(logical, "L", 1);
+  add_character(text, "T", "Hello", 6);
+  // Cut each value one byte short; nothing of an earlier variable leaks in.
+  std::string before;
+  add_numeric(before, "PREV", 99.0);
+  EXPECT_EQ(list(before + num.substr(0, num.size() - 1)),
+            "PREV        N   10    2  99.000000\nN           N   10    2  \n");
+  EXPECT_EQ(list(before + date.substr(0, date.size() - 1)),
+            "PREV        N   10    2  99.000000\nD           D    8    0  \n");
+  EXPECT_EQ(list(logical.substr(0, 32)), "L           L    1    0  \n");
+  EXPECT_EQ(list(text.substr(0, 32 + 3)), "T           C    5    0  Hel\n");
+  std::string big;
+  add_header(big, "HUGE", 'C', 0xFF, 0xFF);
+  big += "partial";
+  EXPECT_EQ(list(big), "HUGE        C  254  255  partial\n");
+}
+
+// Every prefix of a realistic file lists as a prefix of the whole listing,
+// except that its last line may end early where its value was cut.
+TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
+  std::string file = example_alltypes();
+  std::string whole = list(file);
+  for (std::size_t n = 0; n <= file.size(); ++n) {
+    std::string part = list(file.substr(0, n), 17);
+    if (!part.empty() && part.back() == '\n') part.pop_back();
+    ASSERT_EQ(whole.compare(0, part.size(), part), 0) << "cut at " << n << ":\n" << part;
+  }
+}
+
+}  // namespace
+}  // namespace kalvo

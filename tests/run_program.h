@@ -1,0 +1,29 @@
+// Runs a program and captures what it wrote.
+#ifndef KALVO_TESTS_RUN_PROGRAM_H_
+#define KALVO_TESTS_RUN_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+namespace kalvo {
+
+enum class StdoutTo { kPipe, kDevFull, kClosed };
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  StdoutTo stdout_to = StdoutTo::kPipe;
+  int max_open_files = 0;  // RLIMIT_NOFILE for the child when not 0
+};
+
+// Runs argv[0] with the given arguments in dir, with no standard input.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
+                      const RunOptions& options = {});
+
+}  // namespace kalvo
+
+#endif  // KALVO_TESTS_RUN_PROGRAM_H_
