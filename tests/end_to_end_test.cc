@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -176,6 +177,60 @@ TEST(EndToEnd, LargeFileListsCompletely) {
   RunResult r = kalvo(dir, {"big"});
   EXPECT_EQ(r.out, want);
   EXPECT_EQ(r.status, 0);
+}
+
+std::string titled(const char* title, const char* var) {
+  return std::string("** ") + title + " **\n" + var + std::string(12 - std::strlen(var), ' ') +
+         "L    1    0  .T.\n";
+}
+
+// Words that still hold * or ? are expanded here, whatever the case of the
+// names on disk: a quoted '*.mem', or *.mem that the shell could not match.
+TEST(EndToEnd, PatternsExpandWithoutRegardToCase) {
+  TempDir dir;
+  dir.put("B.MEM", one_logical("B", 1));
+  dir.put("A.MEM", one_logical("A", 1));
+  dir.put("AB.MEM", one_logical("AB", 1));
+  dir.put(".hidden.mem", one_logical("HIDDEN", 1));
+  dir.put("notes.txt", "");
+  dir.put("Sub/x.mem", one_logical("X", 1));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"sorted, hidden left out", {"*.mem"},
+       titled("A.MEM", "A") + titled("AB.MEM", "AB") + titled("B.MEM", "B")},
+      {"? is exactly one character", {"?.MEM"}, titled("A.MEM", "A") + titled("B.MEM", "B")},
+      {"prefix with /", {"sub/*.mem"}, titled("SUB/X.MEM", "X")},
+      {"prefix with \\", {"sub\\*"}, titled("SUB\\X.MEM", "X")},
+      {"words keep their order", {"b", "a*.mem"},
+       titled("B.MEM", "B") + titled("A.MEM", "A") + titled("AB.MEM", "AB")},
+  };
+  for (const auto& c : cases) {
+    RunResult r = kalvo(dir, c.args);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.status, 0) << c.what;
+  }
+}
+
+TEST(EndToEnd, ExpandedNamesAreInByteOrder) {
+  TempDir dir;
+  dir.put("b2.mem", one_logical("B2", 1));
+  dir.put("B1.MEM", one_logical("B1", 1));
+  dir.put("a3.mem", one_logical("A3", 1));
+  RunResult r = kalvo(dir, {"*.mem"});
+  EXPECT_EQ(r.out, titled("B1.MEM", "B1") + titled("A3.MEM", "A3") + titled("B2.MEM", "B2"));
+}
+
+TEST(EndToEnd, MatchedSubdirectoryIsAnOpenFailure) {
+  TempDir dir;
+  dir.put("A.MEM", one_logical("A", 1));
+  dir.mkdir("B.MEM");
+  dir.put("C.MEM", one_logical("C", 1));
+  RunResult r = kalvo(dir, {"*.mem"});
+  EXPECT_EQ(r.out, titled("A.MEM", "A") + "Error opening file B.MEM\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 // The bundled examples are what the generator makes, and list as shown.

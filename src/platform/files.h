@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kalvo {
 
@@ -18,6 +19,11 @@ int open_memory_file(const std::string& name);
 long read_memory_file(void* ctx, unsigned char* dst, std::size_t cap);
 
 void close_memory_file(int handle);
+
+// Appends the names in the directory that prefix names ("" for the current
+// one, found without regard to case), leaving out ".", ".." and hidden
+// entries. Returns false when there is no such directory. A ListDirectoryFn.
+bool list_directory(const std::string& prefix, std::vector<std::string>& names);
 
 }  // namespace kalvo
 

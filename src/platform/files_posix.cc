@@ -8,15 +8,20 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace kalvo {
 namespace {
 
-// One directory's entries, keyed by their names folded to upper case. Where
-// several entries fold alike, the first in byte order is kept.
-using DirIndex = std::unordered_map<std::string, std::string>;
+// One directory's entries: all of them, and keyed by their names folded to
+// upper case. Where several entries fold alike, the first in byte order is
+// the one found.
+struct DirIndex {
+  std::vector<std::string> names;
+  std::unordered_map<std::string, std::string> by_folded;
+};
 
 // Every directory is read at most once per run, however many names are
 // looked up in it and however its path is spelled.
@@ -37,8 +42,9 @@ void read_directory(const char* path, DirIndex& index) {
   while (const dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    auto [it, fresh] = index.try_emplace(fold_case(name), name);
-    if (!fresh && name < it->second) it->second = std::move(name);
+    auto [it, fresh] = index.by_folded.try_emplace(fold_case(name), name);
+    if (!fresh && name < it->second) it->second = name;
+    index.names.push_back(std::move(name));
   }
   closedir(d);
 }
@@ -66,7 +72,7 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 std::string resolve_case(const std::string& name) {
   std::string out;
   std::size_t i = 0;
-  if (!name.empty() && is_separator(name[0])) out = "/";
+  if (!name.empty() && is_separator(name[0])) out.push_back('/');
   while (i < name.size()) {
     std::size_t j = i;
     while (j < name.size() && !is_separator(name[j])) ++j;
@@ -75,13 +81,18 @@ std::string resolve_case(const std::string& name) {
       out += part;
     } else if (!part.empty()) {
       const DirIndex& index = directory_index(out);
-      auto hit = index.find(fold_case(part));
-      out += hit != index.end() ? hit->second : part;
+      auto hit = index.by_folded.find(fold_case(part));
+      out += hit != index.by_folded.end() ? hit->second : part;
     }
     if (j < name.size() && !out.empty() && out.back() != '/') out += '/';
     i = j + 1;
   }
   return out;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int open_regular(const char* path) {
@@ -117,5 +128,15 @@ long read_memory_file(void* ctx, unsigned char* dst, std::size_t cap) {
 }
 
 void close_memory_file(int handle) { close(handle); }
+
+bool list_directory(const std::string& prefix, std::vector<std::string>& names) {
+  std::string dir = prefix;
+  if (!dir.empty() && !is_directory(dir)) dir = resolve_case(dir);
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  if (!dir.empty() && !is_directory(dir)) return false;
+  for (const std::string& name : directory_index(dir).names)
+    if (name[0] != '.') names.push_back(name);  // hidden entries stay out
+  return true;
+}
 
 }  // namespace kalvo
