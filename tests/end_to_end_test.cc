@@ -89,6 +89,26 @@ TEST(EndToEnd, DotDotInBackslashPathIsFound) {
   EXPECT_EQ(r.status, 0);
 }
 
+// Once the directories have been read, names are found in what they held;
+// a directory is still an open failure, and a \ still separates.
+TEST(EndToEnd, NamesFoundThroughReadDirectories) {
+  TempDir dir;
+  dir.put("a.mem", one_logical("A", 1));
+  dir.put("b.mem", one_logical("B", 0));
+  dir.put("DATA/X.MEM", one_logical("X", 1));
+  dir.put("DATA/y.mem", one_logical("Y", 0));
+  dir.mkdir("sub.mem");
+  RunResult r = kalvo(dir, {"a", "b", "data/y", "data\\x", "DATA/X.MEM", "sub"});
+  EXPECT_EQ(r.out,
+            "** A.MEM **\nA           L    1    0  .T.\n"
+            "** B.MEM **\nB           L    1    0  .F.\n"
+            "** DATA/Y.MEM **\nY           L    1    0  .F.\n"
+            "** DATA\\X.MEM **\nX           L    1    0  .T.\n"
+            "** DATA/X.MEM **\nX           L    1    0  .T.\n"
+            "Error opening file SUB.MEM\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(EndToEnd, ExactNameWinsThenFirstInByteOrder) {
   TempDir dir;
   dir.put("vars.mem", one_logical("LOWER", 1));

@@ -14,9 +14,16 @@
 namespace kalvo {
 namespace {
 
-// One directory's entries, keyed by their names folded to upper case. Where
-// several entries fold alike, the first in byte order is kept.
-using DirIndex = std::unordered_map<std::string, std::string>;
+// One directory's entry under a folded name. Where several entries fold
+// alike, the first in byte order is kept.
+struct Entry {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;  // its d_type
+  bool several = false;             // other entries fold to the same name
+};
+
+// One directory's entries, keyed by their names folded to upper case.
+using DirIndex = std::unordered_map<std::string, Entry>;
 
 // Every directory is read at most once per run, however many names are
 // looked up in it and however its path is spelled.
@@ -37,8 +44,13 @@ void read_directory(const char* path, DirIndex& index) {
   while (const dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    auto [it, fresh] = index.try_emplace(fold_case(name), name);
-    if (!fresh && name < it->second) it->second = std::move(name);
+    auto [it, fresh] = index.try_emplace(fold_case(name));
+    Entry& entry = it->second;
+    if (!fresh) entry.several = true;
+    if (fresh || name < entry.name) {
+      entry.name = std::move(name);
+      entry.type = e->d_type;
+    }
   }
   closedir(d);
 }
@@ -76,12 +88,61 @@ std::string resolve_case(const std::string& name) {
     } else if (!part.empty()) {
       const DirIndex& index = directory_index(out);
       auto hit = index.find(fold_case(part));
-      out += hit != index.end() ? hit->second : part;
+      out += hit != index.end() ? hit->second.name : part;
     }
     if (j < name.size() && !out.empty() && out.back() != '/') out += '/';
     i = j + 1;
   }
   return out;
+}
+
+// What open_memory_file would open for name, told by directories read
+// before, without reading any more: name itself when its spelling exists,
+// else resolve_case(name); and the type of that entry. The path is empty
+// when they cannot tell: a directory on the way not read (or not
+// readable), a component not there, or one whose own spelling may be among
+// several entries that differ only in case. Names with a \ are left to the
+// exact open, which takes \ as part of a file name.
+struct Known {
+  std::string path;
+  unsigned char type = DT_UNKNOWN;
+};
+
+Known known_path(const std::string& name) {
+  if (name.empty() || name.back() == '/' || name.find('\\') != std::string::npos) return {};
+  Known k;
+  std::string& out = k.path;
+  bool as_spelled = true;  // every component so far exists as name spells it
+  bool last_is_entry = false;
+  std::size_t i = 0;
+  if (is_separator(name[0])) out = "/";
+  while (i < name.size()) {
+    std::size_t j = i;
+    while (j < name.size() && !is_separator(name[j])) ++j;
+    std::string part = name.substr(i, j - i);
+    last_is_entry = false;
+    if (part == "." || part == "..") {
+      out += part;
+    } else if (!part.empty()) {
+      auto known = g_by_path.find(out);
+      if (known == g_by_path.end() || known->second == &g_unreadable) return {};
+      auto hit = known->second->find(fold_case(part));
+      if (hit == known->second->end()) return {};
+      const Entry& entry = hit->second;
+      if (as_spelled && entry.name != part) {
+        if (entry.several) return {};
+        as_spelled = false;
+      }
+      out += entry.name;
+      k.type = entry.type;
+      last_is_entry = true;
+    }
+    if (j < name.size() && !out.empty() && out.back() != '/') out += '/';
+    i = j + 1;
+  }
+  if (!last_is_entry) return {};
+  if (as_spelled) out = name;
+  return k;
 }
 
 int open_regular(const char* path) {
@@ -101,6 +162,14 @@ int open_regular(const char* path) {
 }  // namespace
 
 int open_memory_file(const std::string& name) {
+  // Directories already read answer first, so that a name given in another
+  // case costs no failing exact open, and a regular file no fstat (open
+  // ignores O_NONBLOCK for one).
+  if (Known k = known_path(name); !k.path.empty()) {
+    if (k.type != DT_REG) return open_regular(k.path.c_str());
+    int fd = open(k.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return fd < 0 ? -1 : fd;
+  }
   int fd = open_regular(name.c_str());
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   std::string found = resolve_case(name);
