@@ -11,8 +11,6 @@ constexpr double kLastDay = 5373484.0;  // 31 December 9999
 constexpr double kBlankMark = 100.0;
 
 constexpr std::uint32_t kFourCenturies = 146097;  // days
-constexpr std::uint32_t kOneCentury = 36524;
-constexpr std::uint32_t kFourYears = 1461;
 
 DateText fixed_text(const char (&s)[kDateTextSize + 1]) {
   DateText t;
@@ -40,20 +38,24 @@ DateText date_text(double value) {
   // first, so it can never move a date. The subtraction is exact.
   auto days = static_cast<std::uint32_t>(value - kEpoch);
   // Years counted from March put each leap day at the end of its year.
-  // Taking out of the day of the 400-year cycle the leap days before it
-  // (one per 1460 days, but none per 36524-day century, and one more on the
-  // cycle's last day) leaves whole 365-day years.
-  std::uint32_t cycle = days / kFourCenturies;
-  std::uint32_t day_of_cycle = days % kFourCenturies;
-  std::uint32_t year_of_cycle = (day_of_cycle - day_of_cycle / (kFourYears - 1) +
-                                 day_of_cycle / kOneCentury - day_of_cycle / (kFourCenturies - 1)) /
-                                365;
-  std::uint32_t day_of_year =
-      day_of_cycle - (365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100);
-  std::uint32_t month_from_march = (5 * day_of_year + 2) / 153;  // 0 is March
-  std::uint32_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
-  std::uint32_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
-  std::uint32_t year = 1600 + 400 * cycle + year_of_cycle + (month <= 2 ? 1 : 0);
+  // Each step below splits a count by a fixed-point multiplication instead
+  // of a division (Neri and Schneider, "Euclidean affine functions and
+  // their application to calendar algorithms", 2022): days into centuries,
+  // then a century's days into years, then a year's days into months.
+  std::uint32_t n1 = 4 * days + 3;
+  std::uint32_t century = n1 / kFourCenturies;
+  std::uint32_t day_of_century = n1 % kFourCenturies / 4;
+  std::uint64_t p2 = std::uint64_t{2939745} * (4 * day_of_century + 3);
+  auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+  std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // 0 is 1 March
+  std::uint32_t n3 = 2141 * day_of_year + 197913;
+  std::uint32_t month = n3 >> 16;  // 3 is March, 14 February
+  std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+  std::uint32_t year = 1600 + 100 * century + year_of_century;
+  if (day_of_year >= 306) {  // January and February belong to the next year
+    month -= 12;
+    ++year;
+  }
 
   DateText t;
   put2(&t[0], day);
