@@ -115,24 +115,35 @@ k_few=$(median k_few) b_few=$(median b_few)
 k_many=$(median k_many) b_many=$(median b_many)
 kib_to_mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 
+rss_k=$(max_rss k_big) rss_b=$(max_rss b_big)
+k_per=$(per_var "$k_mid" "$k_empty") b_per=$(per_var "$b_mid" "$b_empty")
+
+# row LABEL KALVO BASELINE RATIO GOAL MET
+row() { printf '%-50s %-12s %-12s %-7s %-20s %s\n' "$@"; }
+# met VALUE LIMIT: "yes" when VALUE <= LIMIT
+met() { awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l) ? "yes" : "NO" }'; }
+
 echo
 echo "Results: medians of $runs runs each ($(nproc) cores)"
-printf '%-50s %-12s %-12s %-8s %s\n' comparison kalvo baseline ratio goal
-printf '%-50s %-12s %-12s %-8s %s\n' "one big file, $big variables, to /dev/null" \
-  "$(ms "$k_big")" "$(ms "$b_big")" "$(ratio "$k_big" "$b_big")" "<= 0.25 (aim 0.15)"
-printf '%-50s %-12s %-12s %-8s %s\n' "peak RSS on the big file" \
-  "$(kib_to_mib "$(max_rss k_big)")" "$(kib_to_mib "$(max_rss b_big)")" "" "<= 10 MiB"
-printf '%-50s %-12s %-12s %-8s %s\n' "many files, $few small ones as *.mem" \
-  "$(ms "$k_few")" "$(ms "$b_few")" "$(ratio "$k_few" "$b_few")" "<= 1.0"
-printf '%-50s %-12s %-12s %-8s %s\n' "scaling, $many files over $few (kalvo)" \
-  "$(ms "$k_many")" "$(ms "$k_few")" "$(ratio "$k_many" "$k_few")" "<= 2.4"
-printf '%-50s %-12s %-12s %-8s %s\n' "scaling, $many files over $few (baseline)" \
-  "$(ms "$b_many")" "$(ms "$b_few")" "$(ratio "$b_many" "$b_few")" ""
-printf '%-50s %-12s %-12s %-8s %s\n' "instructions, $mid variables (whole run)" \
-  "$k_mid" "$b_mid" "$(ratio "$k_mid" "$b_mid")" "<= 0.15 (aim 0.10)"
-printf '%-50s %-12s %-12s %-8s %s\n' "instructions per variable (less start-up)" \
-  "$(per_var "$k_mid" "$k_empty")" "$(per_var "$b_mid" "$b_empty")" \
-  "$(ratio "$(per_var "$k_mid" "$k_empty")" "$(per_var "$b_mid" "$b_empty")")" ""
+row comparison kalvo baseline ratio goal met
+r=$(ratio "$k_big" "$b_big")
+row "one big file, $big variables, to /dev/null" "$(ms "$k_big")" "$(ms "$b_big")" "$r" \
+  "<= 0.25 (aim 0.15)" "$(met "$r" 0.25)"
+row "peak RSS on the big file" "$(kib_to_mib "$rss_k")" "$(kib_to_mib "$rss_b")" "" "<= 10 MiB" \
+  "$(met "$rss_k" 10240)"
+r=$(ratio "$k_few" "$b_few")
+row "many files, $few small ones as *.mem" "$(ms "$k_few")" "$(ms "$b_few")" "$r" "<= 1.0" \
+  "$(met "$r" 1.0)"
+r=$(ratio "$k_many" "$k_few")
+row "scaling, $many files over $few (kalvo)" "$(ms "$k_many")" "$(ms "$k_few")" "$r" "<= 2.4" \
+  "$(met "$r" 2.4)"
+row "scaling, $many files over $few (baseline)" "$(ms "$b_many")" "$(ms "$b_few")" \
+  "$(ratio "$b_many" "$b_few")" "" ""
+r=$(ratio "$k_mid" "$b_mid")
+row "instructions, $mid variables (whole run)" "$k_mid" "$b_mid" "$r" "<= 0.15 (aim 0.10)" \
+  "$(met "$r" 0.15)"
+row "instructions per variable (less start-up)" "$k_per" "$b_per" "$(ratio "$k_per" "$b_per")" "" ""
+[ $quick = 1 ] && echo "(--quick: small inputs; the figures only show that the measurement runs)"
 
 echo
 echo "== micro-benchmarks"
