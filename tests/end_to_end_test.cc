@@ -198,6 +198,22 @@ TEST(EndToEnd, LargeFileListsCompletely) {
   EXPECT_EQ(r.status, 0);
 }
 
+// The fixture builder's streamed writer, which makes the benchmark inputs,
+// writes what building the file in memory gives, across many blocks.
+TEST(EndToEnd, StreamedFileIsTheBuiltFile) {
+  TempDir dir;
+  auto add = [](std::string& f, std::size_t i) {
+    add_character(f, std::to_string(i), std::string(i % 50, 'x'), static_cast<std::uint16_t>(i % 60));
+    add_numeric(f, "N", static_cast<double>(i) / 3.0);
+  };
+  std::string built;
+  for (std::size_t i = 0; i < 5000; ++i) add(built, i);
+  std::string path = dir.str() + "/streamed.mem";
+  ASSERT_TRUE(write_streamed(path, 5000, add));
+  EXPECT_EQ(read_all(path), built);
+  EXPECT_FALSE(write_streamed(dir.str() + "/no/such/dir/x.mem", 1, add));
+}
+
 // The bundled examples are what the generator makes, and list as shown.
 TEST(EndToEnd, BundledExamplesMatchGenerator) {
   std::string examples = std::string(KALVO_SOURCE_DIR) + "/examples/";
