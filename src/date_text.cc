@@ -38,10 +38,10 @@ DateText date_text(double value) {
   // first, so it can never move a date. The subtraction is exact.
   auto days = static_cast<std::uint32_t>(value - kEpoch);
   // Years counted from March put each leap day at the end of its year.
-  // Each step below splits a count by a fixed-point multiplication instead
-  // of a division (Neri and Schneider, "Euclidean affine functions and
-  // their application to calendar algorithms", 2022): days into centuries,
-  // then a century's days into years, then a year's days into months.
+  // The days split into centuries, a century's days into years and a
+  // year's days into months, the last two by fixed-point multiplications
+  // rather than divisions (Neri and Schneider, "Euclidean affine functions
+  // and their application to calendar algorithms", 2022).
   std::uint32_t n1 = 4 * days + 3;
   std::uint32_t century = n1 / kFourCenturies;
   std::uint32_t day_of_century = n1 % kFourCenturies / 4;
