@@ -26,6 +26,10 @@ else
   micro_args=()
 fi
 
+for tool in cmake valgrind; do
+  command -v $tool >/dev/null || { echo "bench/run.sh needs $tool" >&2; exit 1; }
+done
+
 echo "== building in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_BENCH=ON \
   -DKALVO_BUILD_TESTS=OFF >/dev/null
