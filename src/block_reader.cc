@@ -28,14 +28,8 @@ std::size_t reader_fill(BlockReader& r) {
   return r.len;
 }
 
-const unsigned char* reader_take(BlockReader& r, std::size_t n, unsigned char* scratch,
-                                 std::size_t* got) {
-  if (r.len - r.pos >= n) {
-    const unsigned char* p = r.buf + r.pos;
-    r.pos += n;
-    *got = n;
-    return p;
-  }
+const unsigned char* reader_gather(BlockReader& r, std::size_t n, unsigned char* scratch,
+                                   std::size_t* got) {
   std::size_t have = 0;
   while (have < n) {
     std::size_t avail = reader_fill(r);

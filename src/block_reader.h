@@ -28,11 +28,24 @@ void reader_init(BlockReader& r, FillFn fill, void* ctx, unsigned char* buf, std
 // Returns the count of contiguous unread bytes at r.buf + r.pos.
 std::size_t reader_fill(BlockReader& r);
 
+// The slow part of reader_take: gathers n bytes into scratch across fills.
+const unsigned char* reader_gather(BlockReader& r, std::size_t n, unsigned char* scratch,
+                                   std::size_t* got);
+
 // Gives n contiguous bytes: a pointer into the block when they lie there
 // whole, otherwise they are gathered into scratch (n bytes). *got receives
 // how many bytes were available, less than n only at the end of the source.
-const unsigned char* reader_take(BlockReader& r, std::size_t n, unsigned char* scratch,
-                                 std::size_t* got);
+// Inline, because the walk takes every header and value through it.
+inline const unsigned char* reader_take(BlockReader& r, std::size_t n, unsigned char* scratch,
+                                        std::size_t* got) {
+  if (r.len - r.pos >= n) {
+    const unsigned char* p = r.buf + r.pos;
+    r.pos += n;
+    *got = n;
+    return p;
+  }
+  return reader_gather(r, n, scratch, got);
+}
 
 // Skips up to n bytes; returns how many were skipped.
 std::size_t reader_skip(BlockReader& r, std::size_t n);

@@ -1,21 +1,16 @@
 #include "date_text.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace kalvo {
 namespace {
 
 constexpr double kEpoch = 2305508.0;  // 1 March 1600
 constexpr double kLastDay = 5373484.0;  // 31 December 9999
-constexpr double kOneYear = 365.0;
-constexpr double kFourYears = 1461.0;
-constexpr double kOneCentury = kFourYears * 25.0 - 1.0;
-constexpr double kFourCenturies = kOneCentury * 4.0 + 1.0;
 constexpr double kBlankMark = 100.0;
 
-// Month lengths from March; February is never consulted, because what is
-// left after January always lies within it.
-constexpr double kMonthDays[11] = {31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31};
+constexpr std::uint32_t kFourCenturies = 146097;  // days
 
 DateText fixed_text(const char (&s)[kDateTextSize + 1]) {
   DateText t;
@@ -23,7 +18,7 @@ DateText fixed_text(const char (&s)[kDateTextSize + 1]) {
   return t;
 }
 
-void put2(char* p, int v) {
+void put2(char* p, std::uint32_t v) {
   p[0] = static_cast<char>('0' + v / 10);
   p[1] = static_cast<char>('0' + v % 10);
 }
@@ -36,59 +31,31 @@ DateText date_text(double value) {
   // above 1e99 can pass, so the logarithm is skipped for ordinary dates.
   if (value > 1e99 && std::log10(value) == kBlankMark) return fixed_text("  -  -    ");
   if (value < kEpoch) return fixed_text("00-00-0000");
-  // Far dates, +inf and NaN (which fails every comparison) stop here, so the
-  // counting loops below never run more than a few times.
+  // Far dates, +inf and NaN (which fails every comparison) stop here.
   if (!(value < kLastDay + 1.0)) return fixed_text("**-**-****");
 
-  // Dropping the fraction up front makes the exact tests for the last day
-  // of a cycle hold for a 29 February with a time of day too.
-  double days = std::trunc(value) - kEpoch;
-  int year = 1600;
-  int month = 3;
-  int day = 1;
-  bool leap_day = false;
-
-  while (days >= kFourCenturies) {
-    days -= kFourCenturies;
-    year += 400;
+  // Whole days since 1 March 1600; the fraction (a time of day) is dropped
+  // first, so it can never move a date. The subtraction is exact.
+  auto days = static_cast<std::uint32_t>(value - kEpoch);
+  // Years counted from March put each leap day at the end of its year.
+  // The days split into centuries, a century's days into years and a
+  // year's days into months, the last two by fixed-point multiplications
+  // rather than divisions (Neri and Schneider, "Euclidean affine functions
+  // and their application to calendar algorithms", 2022).
+  std::uint32_t n1 = 4 * days + 3;
+  std::uint32_t century = n1 / kFourCenturies;
+  std::uint32_t day_of_century = n1 % kFourCenturies / 4;
+  std::uint64_t p2 = std::uint64_t{2939745} * (4 * day_of_century + 3);
+  auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+  std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // 0 is 1 March
+  std::uint32_t n3 = 2141 * day_of_year + 197913;
+  std::uint32_t month = n3 >> 16;  // 3 is March, 14 February
+  std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+  std::uint32_t year = 1600 + 100 * century + year_of_century;
+  if (day_of_year >= 306) {  // January and February belong to the next year
+    month -= 12;
+    ++year;
   }
-  // Whole numbers throughout, so exact equality is the right test.
-  if (days == kFourCenturies - 1.0) {
-    year += 400;
-    days = 0;
-    leap_day = true;
-  }
-  while (days >= kOneCentury) {
-    days -= kOneCentury;
-    year += 100;
-    leap_day = false;
-  }
-  while (days >= kFourYears) {
-    days -= kFourYears;
-    year += 4;
-  }
-  if (days == kFourYears - 1.0) {
-    year += 4;
-    days = 0;
-    leap_day = true;
-  }
-  if (leap_day) {
-    day = 29;
-    month = 2;
-  }
-  while (days >= kOneYear) {
-    days -= kOneYear;
-    year += 1;
-  }
-  for (double length : kMonthDays) {
-    if (days < length) break;
-    days -= length;
-    if (++month == 13) {
-      month = 1;
-      ++year;
-    }
-  }
-  day = static_cast<int>(day + days);
 
   DateText t;
   put2(&t[0], day);

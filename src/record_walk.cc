@@ -1,5 +1,7 @@
 #include "record_walk.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "byte_order.h"
@@ -14,48 +16,72 @@ namespace {
 // fixed-notation value and the line end.
 constexpr std::size_t kLineMax = kNameSize + 2 + 3 + 2 * 5 + kFixedMaxSize + 1;
 
-// "%3d  " for values from -1 to 255.
-char* put_number_column(char* p, int v) {
-  char digits[3] = {' ', ' ', ' '};
-  if (v < 0) {
-    digits[1] = '-';
-    digits[2] = static_cast<char>('0' - v);
-  } else {
+// "%3d  " for every value from -1 to 255, each in 8 bytes so that it can be
+// stored with one fixed-size copy; the 3 bytes past the column are
+// overwritten by whatever follows.
+struct NumberColumns {
+  char text[257][8];
+};
+
+constexpr NumberColumns make_number_columns() {
+  NumberColumns c{};
+  for (int v = -1; v <= 255; ++v) {
+    char* t = c.text[v + 1];
+    for (int i = 0; i < 8; ++i) t[i] = ' ';
+    if (v < 0) {
+      t[1] = '-';
+      t[2] = '1';
+      continue;
+    }
+    int x = v;
     int i = 2;
     do {
-      digits[i--] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v > 0);
+      t[i--] = static_cast<char>('0' + x % 10);
+      x /= 10;
+    } while (x > 0);
   }
-  std::memcpy(p, digits, 3);
-  p[3] = ' ';
-  p[4] = ' ';
-  return p + 5;
+  return c;
 }
 
-// The columns before the value, written straight into the output buffer.
+constexpr NumberColumns kNumberColumns = make_number_columns();
+constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// Marks the zero bytes of w: the lowest marked byte is its first zero byte
+// (bytes above it may be marked wrongly, through the borrow).
+std::uint64_t zero_bytes(std::uint64_t w) {
+  return (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
+}
+
+// The length of the name: its bytes up to the first NUL, at most the 11 of
+// the field, searched as two overlapping 8-byte words.
+std::size_t name_length(const unsigned char* name) {
+  if (std::uint64_t z = zero_bytes(load_u64le(name)); z != 0)
+    return static_cast<std::size_t>(std::countr_zero(z)) / 8;
+  constexpr std::size_t kTail = kNameSize - 8;
+  if (std::uint64_t z = zero_bytes(load_u64le(name + kTail)); z != 0)
+    return kTail + static_cast<std::size_t>(std::countr_zero(z)) / 8;
+  return kNameSize;
+}
+
+// The columns before the value, written straight into the output buffer,
+// which has room for kLineMax bytes: the fixed-size copies below may write
+// past the columns, into room that the value takes later.
 char* put_columns(char* p, const unsigned char* header, unsigned char type) {
-  const unsigned char* name = header + kNameOffset;
-  const void* nul = std::memchr(name, 0, kNameSize);
-  std::size_t name_len = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - name)
-                             : kNameSize;
-  std::memcpy(p, name, name_len);
-  p += name_len;
-  if (name_len < kNameColumn) {
-    std::memset(p, ' ', kNameColumn - name_len);
-    p += kNameColumn - name_len;
-  }
-  p[0] = ' ';
+  std::size_t name_len = name_length(header + kNameOffset);
+  std::memcpy(p, header + kNameOffset, kNameSize);
+  std::memcpy(p + name_len, kBlanks, sizeof kBlanks);  // padding and separator
+  p += (name_len < kNameColumn ? kNameColumn : name_len) + 2;
+  p[0] = static_cast<char>(type);
   p[1] = ' ';
-  p[2] = static_cast<char>(type);
-  p[3] = ' ';
-  p[4] = ' ';
-  p += 5;
+  p[2] = ' ';
   int width = header[kWidthOffset];
   // A character variable shows its width less one: the stored length counts
   // the terminating NUL.
-  p = put_number_column(p, type == kTypeCharacter ? width - 1 : width);
-  return put_number_column(p, header[kDecimalsOffset]);
+  if (type == kTypeCharacter) --width;
+  std::memcpy(p + 3, kNumberColumns.text[width + 1], 8);
+  std::memcpy(p + 8, kNumberColumns.text[header[kDecimalsOffset] + 1], 8);
+  return p + 13;
 }
 
 // Copies a character value of the given stored length from in to out up to
@@ -98,6 +124,18 @@ void list_variables(BlockReader& in, TextOut& out) {
 
     switch (type) {
       case kTypeCharacter:
+        // A short text that lies whole in the input block goes straight into
+        // the room reserved for the line, which the widest number needs too.
+        if (stored <= kFixedMaxSize && in.len - in.pos >= stored) {
+          const unsigned char* v = in.buf + in.pos;
+          in.pos += stored;
+          const void* nul = std::memchr(v, 0, stored);
+          std::size_t text = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v) : stored;
+          std::memcpy(p, v, text);
+          p += text;
+          *p++ = '\n';
+          break;
+        }
         out_commit(out, static_cast<std::size_t>(p - line));
         copy_text_value(in, out, stored);
         out_char(out, '\n');

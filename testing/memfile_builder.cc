@@ -92,4 +92,21 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out.flush());
 }
 
+bool write_streamed(const std::string& path, std::size_t count,
+                    const std::function<void(std::string& block, std::size_t i)>& add) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string block;
+  block.reserve(2 * kBlock);
+  for (std::size_t i = 0; i < count && out; ++i) {
+    add(block, i);
+    if (block.size() >= kBlock) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
+  }
+  out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  return static_cast<bool>(out.flush());
+}
+
 }  // namespace kalvo::testing

@@ -3,7 +3,9 @@
 #ifndef KALVO_TESTING_MEMFILE_BUILDER_H_
 #define KALVO_TESTING_MEMFILE_BUILDER_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,13 @@ std::string example_alltypes();  // every kind, odd type letters, long texts
 
 // Writes bytes to path; returns false on failure.
 bool write_file(const std::string& path, const std::string& bytes);
+
+// Writes a file of count variables to path without holding it in memory:
+// add(block, i) appends variable i (with the functions above) to a block
+// that is written out and emptied whenever it passes 64 KiB. Returns false
+// on failure.
+bool write_streamed(const std::string& path, std::size_t count,
+                    const std::function<void(std::string& block, std::size_t i)>& add);
 
 }  // namespace kalvo::testing
 

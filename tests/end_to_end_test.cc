@@ -90,6 +90,26 @@ TEST(EndToEnd, DotDotInBackslashPathIsFound) {
   EXPECT_EQ(r.status, 0);
 }
 
+// Once the directories have been read, names are found in what they held;
+// a directory is still an open failure, and a \ still separates.
+TEST(EndToEnd, NamesFoundThroughReadDirectories) {
+  TempDir dir;
+  dir.put("a.mem", one_logical("A", 1));
+  dir.put("b.mem", one_logical("B", 0));
+  dir.put("DATA/X.MEM", one_logical("X", 1));
+  dir.put("DATA/y.mem", one_logical("Y", 0));
+  dir.mkdir("sub.mem");
+  RunResult r = kalvo(dir, {"a", "b", "data/y", "data\\x", "DATA/X.MEM", "sub"});
+  EXPECT_EQ(r.out,
+            "** A.MEM **\nA           L    1    0  .T.\n"
+            "** B.MEM **\nB           L    1    0  .F.\n"
+            "** DATA/Y.MEM **\nY           L    1    0  .F.\n"
+            "** DATA\\X.MEM **\nX           L    1    0  .T.\n"
+            "** DATA/X.MEM **\nX           L    1    0  .T.\n"
+            "Error opening file SUB.MEM\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(EndToEnd, ExactNameWinsThenFirstInByteOrder) {
   TempDir dir;
   dir.put("vars.mem", one_logical("LOWER", 1));
@@ -231,6 +251,22 @@ TEST(EndToEnd, MatchedSubdirectoryIsAnOpenFailure) {
   RunResult r = kalvo(dir, {"*.mem"});
   EXPECT_EQ(r.out, titled("A.MEM", "A") + "Error opening file B.MEM\n");
   EXPECT_EQ(r.status, 1);
+}
+
+// The fixture builder's streamed writer, which makes the benchmark inputs,
+// writes what building the file in memory gives, across many blocks.
+TEST(EndToEnd, StreamedFileIsTheBuiltFile) {
+  TempDir dir;
+  auto add = [](std::string& f, std::size_t i) {
+    add_character(f, std::to_string(i), std::string(i % 50, 'x'), static_cast<std::uint16_t>(i % 60));
+    add_numeric(f, "N", static_cast<double>(i) / 3.0);
+  };
+  std::string built;
+  for (std::size_t i = 0; i < 5000; ++i) add(built, i);
+  std::string path = dir.str() + "/streamed.mem";
+  ASSERT_TRUE(write_streamed(path, 5000, add));
+  EXPECT_EQ(read_all(path), built);
+  EXPECT_FALSE(write_streamed(dir.str() + "/no/such/dir/x.mem", 1, add));
 }
 
 // The bundled examples are what the generator makes, and list as shown.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/files.h"
+#include "temp_dir.h"
+
 namespace kalvo {
 namespace {
 
@@ -31,6 +36,42 @@ TEST(WorkingName, ExtensionAndCaseTable) {
 TEST(WorkingName, HasNoLengthLimit) {
   std::string arg(300, 'a');
   EXPECT_EQ(working_name(arg), std::string(300, 'A') + ".MEM");
+}
+
+std::string read_through_open(const std::string& name) {
+  int handle = open_memory_file(name);
+  if (handle < 0) return "<not opened>";
+  std::string bytes;
+  unsigned char block[64];
+  long n;
+  while ((n = read_memory_file(&handle, block, sizeof block)) > 0)
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+  close_memory_file(handle);
+  return bytes;
+}
+
+// A directory read to find one name answers for the rest of the run, ahead
+// of the exact open: a file that turns up under the exact name afterwards
+// is not seen.
+TEST(OpenMemoryFile, DirectoryReadOnceAnswersAheadOfExactName) {
+  TempDir dir;
+  dir.put("vars.mem", "lower");
+  std::string name = dir.str() + "/VARS.MEM";
+  EXPECT_EQ(read_through_open(name), "lower");
+  dir.put("VARS.MEM", "exact");
+  EXPECT_EQ(read_through_open(name), "lower");
+  EXPECT_EQ(read_through_open(dir.str() + "/vars.mem"), "lower");
+}
+
+// A spelling that exists wins even when another entry of the same folded
+// name comes first in byte order.
+TEST(OpenMemoryFile, ExactSpellingAmongSeveralWinsAfterDirectoryRead) {
+  TempDir dir;
+  dir.put("vars.mem", "lower");
+  dir.put("Vars.mem", "mixed");
+  EXPECT_EQ(read_through_open(dir.str() + "/VARS.MEM"), "mixed");
+  EXPECT_EQ(read_through_open(dir.str() + "/vars.mem"), "lower");
+  EXPECT_EQ(read_through_open(dir.str() + "/vARS.MEM"), "mixed");
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace kalvo {
@@ -70,6 +74,73 @@ TEST(FixedNotation, AgreesWithPrintfOnShortDecimals) {
     char want[64];
     std::snprintf(want, sizeof want, "%f", v);
     EXPECT_EQ(fixed(v), want) << v;
+  }
+}
+
+// The conversion worked out another way: printf's exact 16 significant
+// digits, placed as decimal text, then rounded half up at the sixth decimal.
+std::string reference_fixed(double v) {
+  if (std::isnan(v)) return "nan";
+  std::string sign = std::signbit(v) && v != 0.0 ? "-" : "";
+  v = std::fabs(v);
+  if (std::isinf(v)) return sign + "inf";
+  char sci[64];
+  std::snprintf(sci, sizeof sci, "%.15e", v);
+  std::string digits = std::string(1, sci[0]) + std::string(sci + 2, 15);
+  int exp10 = std::atoi(std::strchr(sci, 'e') + 1);
+  std::string whole, decimals;
+  if (exp10 >= 15) {
+    whole = digits + std::string(static_cast<std::size_t>(exp10 - 15), '0');
+  } else if (exp10 >= 0) {
+    whole = digits.substr(0, static_cast<std::size_t>(exp10 + 1));
+    decimals = digits.substr(static_cast<std::size_t>(exp10 + 1));
+  } else {
+    whole = "0";
+    decimals = std::string(static_cast<std::size_t>(-exp10 - 1), '0') + digits;
+  }
+  decimals.resize(decimals.size() < 7 ? 7 : decimals.size(), '0');
+  std::string kept = whole + decimals.substr(0, 6);
+  if (decimals[6] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) kept.insert(kept.begin(), '1');
+    else ++kept[i - 1];
+  }
+  return sign + kept.substr(0, kept.size() - 6) + "." + kept.substr(kept.size() - 6);
+}
+
+TEST(FixedNotation, ReferenceAgreesWithTable) {
+  EXPECT_EQ(reference_fixed(1e23), "99999999999999990000000.000000");
+  EXPECT_EQ(reference_fixed(0.1234565), "0.123457");
+  EXPECT_EQ(reference_fixed(999999.9999995), "1000000.000000");
+  EXPECT_EQ(reference_fixed(-1e-300), "-0.000000");
+}
+
+// Random values of every magnitude the shortcuts cover and beyond, either
+// sign, whole and fractional.
+TEST(FixedNotation, AgreesWithReferenceOnRandomValues) {
+  std::mt19937_64 rng(20240601);
+  std::uniform_real_distribution<double> exponent(-9.0, 18.0);
+  for (int i = 0; i < 300000; ++i) {
+    double v = std::pow(10.0, exponent(rng));
+    if (i % 3 == 1) v = std::round(v);
+    if (i % 3 == 2) v = std::round(v * 100.0) / 100.0;
+    if (rng() & 1) v = -v;
+    ASSERT_EQ(fixed(v), reference_fixed(v)) << std::hexfloat << v;
+  }
+}
+
+// Values on and next to a half millionth, where the 16-digit rounding
+// decides which way the sixth decimal goes.
+TEST(FixedNotation, AgreesWithReferenceNearHalfMillionths) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    int digits = 1 + i % 15;  // size of the count of millionths
+    double micros = std::floor(std::pow(10.0, digits - 1) * (1.0 + 9.0 * std::generate_canonical<double, 53>(rng)));
+    double v = (micros + 0.5) / 1e6;
+    for (int step = 0; step < 6; ++step) v = std::nextafter(v, 0.0);
+    for (int step = 0; step <= 12; ++step, v = std::nextafter(v, 1e300))
+      ASSERT_EQ(fixed(v), reference_fixed(v)) << std::hexfloat << v;
   }
 }
 

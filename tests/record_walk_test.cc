@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "memfile_builder.h"
@@ -19,12 +20,12 @@ int append_to_string(void* ctx, const char* data, std::size_t n) {
 
 // Lists file through small input and output blocks, so that headers,
 // values and lines straddle block edges.
-std::string list(const std::string& file, std::size_t chunk = 1 << 20) {
+std::string list(const std::string& file, std::size_t chunk = 1 << 20, std::size_t in_size = 100) {
   MemorySource src{file, chunk};
-  unsigned char in_block[100];
+  std::string in_block(in_size, '\0');
   char out_block[512];
   BlockReader in;
-  reader_init(in, fill_from_memory, &src, in_block, sizeof in_block);
+  reader_init(in, fill_from_memory, &src, reinterpret_cast<unsigned char*>(in_block.data()), in_size);
   std::string text;
   TextOut out;
   out_init(out, append_to_string, &text, out_block, sizeof out_block);
@@ -92,6 +93,40 @@ TEST(RecordWalk, LineTable) {
        "T           C    3    0  a\nb\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(list(c.file, 7), c.expected) << c.what;
+}
+
+// Names of every length up to the whole field, with junk after the NUL.
+TEST(RecordWalk, NameColumnForEveryNameLength) {
+  const std::string letters = "ABCDEFGHIJK";
+  for (std::size_t n = 0; n <= 11; ++n) {
+    std::string f;
+    add_logical(f, letters.substr(0, n), 1);
+    std::string name = letters.substr(0, n);
+    if (n < 10) name.resize(10, ' ');
+    EXPECT_EQ(list(f), name + "  L    1    0  .T.\n") << n;
+  }
+}
+
+// Texts that lie whole in a large input block are copied in one piece when
+// short; the longest such and the shortest longer ones list alike.
+TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
+  for (std::size_t stored : {318u, 319u, 320u, 321u, 322u, 4000u}) {
+    for (bool nul : {false, true}) {
+      std::string text(stored, 'x');
+      for (std::size_t i = 0; i < stored; ++i) text[i] = static_cast<char>('a' + i % 26);
+      if (nul) text[stored / 2] = '\0';
+      std::string f;
+      add_character(f, "T", text, static_cast<std::uint16_t>(stored));
+      add_logical(f, "NEXT", 1);
+      std::string shown = nul ? text.substr(0, stored / 2) : text;
+      char cols[64];
+      std::snprintf(cols, sizeof cols, "T           C  %3d  %3d  ", static_cast<int>(stored % 256) - 1,
+                    static_cast<int>(stored / 256));
+      std::string want = cols + shown + "\nNEXT        L    1    0  .T.\n";
+      EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << stored << " " << nul;
+      EXPECT_EQ(list(f, 7), want) << stored << " " << nul;
+    }
+  }
 }
 
 TEST(RecordWalk, UnknownTypeContinuesOnSameLine) {

@@ -15,12 +15,18 @@
 namespace kalvo {
 namespace {
 
-// One directory's entries: all of them, and keyed by their names folded to
-// upper case. Where several entries fold alike, the first in byte order is
-// the one found.
+// One directory's entry under a folded name. Where several entries fold
+// alike, the first in byte order is kept.
+struct Entry {
+  std::string name;
+  bool several = false;             // other entries fold to the same name
+};
+
+// One directory's entries: all their names, and keyed by the names folded
+// to upper case.
 struct DirIndex {
   std::vector<std::string> names;
-  std::unordered_map<std::string, std::string> by_folded;
+  std::unordered_map<std::string, Entry> by_folded;
 };
 
 // Every directory is read at most once per run, however many names are
@@ -42,8 +48,10 @@ void read_directory(const char* path, DirIndex& index) {
   while (const dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    auto [it, fresh] = index.by_folded.try_emplace(fold_case(name), name);
-    if (!fresh && name < it->second) it->second = name;
+    auto [it, fresh] = index.by_folded.try_emplace(fold_case(name));
+    Entry& entry = it->second;
+    if (!fresh) entry.several = true;
+    if (fresh || name < entry.name) entry.name = name;
     index.names.push_back(std::move(name));
   }
   closedir(d);
@@ -82,12 +90,53 @@ std::string resolve_case(const std::string& name) {
     } else if (!part.empty()) {
       const DirIndex& index = directory_index(out);
       auto hit = index.by_folded.find(fold_case(part));
-      out += hit != index.by_folded.end() ? hit->second : part;
+      out += hit != index.by_folded.end() ? hit->second.name : part;
     }
     if (j < name.size() && !out.empty() && out.back() != '/') out += '/';
     i = j + 1;
   }
   return out;
+}
+
+// What open_memory_file would open for name, told by directories read
+// before, without reading any more: name itself when its spelling exists,
+// else resolve_case(name). The path is empty
+// when they cannot tell: a directory on the way not read (or not
+// readable), a component not there, or one whose own spelling may be among
+// several entries that differ only in case. Names with a \ are left to the
+// exact open, which takes \ as part of a file name.
+std::string known_path(const std::string& name) {
+  if (name.empty() || name.back() == '/' || name.find('\\') != std::string::npos) return {};
+  std::string out;
+  bool as_spelled = true;  // every component so far exists as name spells it
+  bool last_is_entry = false;
+  std::size_t i = 0;
+  if (is_separator(name[0])) out.push_back('/');
+  while (i < name.size()) {
+    std::size_t j = i;
+    while (j < name.size() && !is_separator(name[j])) ++j;
+    std::string part = name.substr(i, j - i);
+    last_is_entry = false;
+    if (part == "." || part == "..") {
+      out += part;
+    } else if (!part.empty()) {
+      auto known = g_by_path.find(out);
+      if (known == g_by_path.end() || known->second == &g_unreadable) return {};
+      auto hit = known->second->by_folded.find(fold_case(part));
+      if (hit == known->second->by_folded.end()) return {};
+      const Entry& entry = hit->second;
+      if (as_spelled && entry.name != part) {
+        if (entry.several) return {};
+        as_spelled = false;
+      }
+      out += entry.name;
+      last_is_entry = true;
+    }
+    if (j < name.size() && !out.empty() && out.back() != '/') out += '/';
+    i = j + 1;
+  }
+  if (!last_is_entry) return {};
+  return as_spelled ? name : out;
 }
 
 bool is_directory(const std::string& path) {
@@ -112,6 +161,9 @@ int open_regular(const char* path) {
 }  // namespace
 
 int open_memory_file(const std::string& name) {
+  // Directories already read answer first, so that a name given in another
+  // case costs no failing exact open.
+  if (std::string known = known_path(name); !known.empty()) return open_regular(known.c_str());
   int fd = open_regular(name.c_str());
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   std::string found = resolve_case(name);

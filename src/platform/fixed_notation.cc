@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kalvo {
@@ -10,10 +11,47 @@ namespace {
 constexpr int kSignificant = 16;
 constexpr int kDecimals = 6;
 
+// Whole numbers below this have at most 16 digits and print exactly.
+constexpr double kWholeLimit = 1e16;
+// Below this a value scaled by 10^6 still fits the shortcut's error bound
+// with room to spare (see format_fixed).
+constexpr double kScaledLimit = 5e8;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 std::size_t put(char* out, const char* s) {
   std::size_t n = std::strlen(s);
   std::memcpy(out, s, n);
   return n;
+}
+
+void put_pair(char* out, unsigned v) { std::memcpy(out, kDigitPairs + 2 * v, 2); }
+
+// Writes v (below 10^19) in decimal; returns the count of digits.
+std::size_t put_unsigned(char* out, std::uint64_t v) {
+  std::size_t len = 1;
+  for (std::uint64_t t = 10; v >= t && len < 19; t *= 10) ++len;
+  char* p = out + len;
+  while (v >= 100) {
+    p -= 2;
+    put_pair(p, static_cast<unsigned>(v % 100));
+    v /= 100;
+  }
+  if (v >= 10) put_pair(p - 2, static_cast<unsigned>(v));
+  else p[-1] = static_cast<char>('0' + v);
+  return len;
+}
+
+// The point and six decimals of a count of millionths.
+std::size_t put_point_and_micros(char* out, unsigned micros) {
+  out[0] = '.';
+  put_pair(out + 1, micros / 10000);
+  put_pair(out + 3, micros / 100 % 100);
+  put_pair(out + 5, micros % 100);
+  return 7;
 }
 
 }  // namespace
@@ -24,6 +62,30 @@ std::size_t format_fixed(double value, char* out) {
   if (std::signbit(value) && value != 0.0) out[n++] = '-';
   value = std::fabs(value);
   if (std::isinf(value)) return n + put(out + n, "inf");
+
+  if (value < kWholeLimit) {
+    auto whole = static_cast<std::uint64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      n += put_unsigned(out + n, whole);
+      return n + put_point_and_micros(out + n, 0);
+    }
+  }
+  // The answer is S * 10^6 rounded half up, S being the value rounded to 16
+  // significant digits. S lies within value * 5e-10 millionths of the value,
+  // and the product below within value * 1.2e-10 of the exact value * 10^6.
+  // So when the product is further than value * 1e-9 from a half, neither
+  // can reach across it, and the nearest whole number to the product is the
+  // answer. Only values close to a half millionth go the long way.
+  if (value < kScaledLimit) {
+    double scaled = value * 1e6;
+    auto micros = static_cast<std::uint64_t>(scaled);
+    double frac = scaled - static_cast<double>(micros);  // exact
+    if (std::fabs(frac - 0.5) > value * 1e-9) {
+      if (frac > 0.5) ++micros;
+      n += put_unsigned(out + n, micros / 1000000);
+      return n + put_point_and_micros(out + n, static_cast<unsigned>(micros % 1000000));
+    }
+  }
 
   // 16 significant digits: "d.ddddddddddddddde+XXX".
   char sci[40];

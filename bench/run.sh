@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Measures kalvo against the stdio baseline lister: generates the inputs,
+# builds, runs both interleaved several times and prints medians, ratios,
+# peak RSS, instruction counts (callgrind) and the micro-benchmarks.
+#
+#   bench/run.sh            the full measurement (a few minutes)
+#   bench/run.sh --quick    small inputs and few runs: checks that it all works
+#
+# RUNS=n sets the timed runs of each program (default 7, quick 3);
+# BENCH_BUILD=dir the build folder (default build-bench).
+set -euo pipefail
+export LC_ALL=C
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$root/build-bench}
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+if [ $quick = 1 ]; then
+  runs=${RUNS:-3}
+  big=20000 mid=2000 few=200 many=400
+  micro_args=(--benchmark_min_time=0.01)
+else
+  runs=${RUNS:-7}
+  big=1000000 mid=100000 few=10000 many=20000
+  micro_args=()
+fi
+
+for tool in cmake valgrind; do
+  command -v $tool >/dev/null || { echo "bench/run.sh needs $tool" >&2; exit 1; }
+done
+
+echo "== building in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_BENCH=ON \
+  -DKALVO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j --target kalvo stdio_lister make_bench_inputs measure_run kalvo_micro \
+  >/dev/null
+kalvo=$build/kalvo
+baseline=$build/bench/stdio_lister
+measure=$build/bench/measure_run
+
+inputs=$build/inputs-$big-$few-$many
+if [ ! -f "$inputs/done" ]; then
+  echo "== generating inputs in $inputs"
+  rm -rf "$inputs"
+  mkdir -p "$inputs"
+  "$build/bench/make_bench_inputs" "$inputs" $big $mid $few $many
+  touch "$inputs/done"
+fi
+
+# The listings must agree before their times mean anything.
+cd "$inputs"
+if ! cmp -s <("$kalvo" BIG.MEM) <("$baseline" BIG.MEM); then
+  echo "kalvo and the baseline list BIG.MEM differently" >&2
+  exit 1
+fi
+cd "$inputs/few"
+few_files=(*.mem)
+k_lines=$("$kalvo" "${few_files[@]}" | wc -l)
+b_lines=$("$baseline" "${few_files[@]}" | wc -l)
+if [ "$k_lines" != "$b_lines" ] || [ "$k_lines" != $((few * 9)) ]; then
+  echo "many files: kalvo printed $k_lines lines, the baseline $b_lines" >&2
+  exit 1
+fi
+cd "$inputs/many"
+many_files=(*.mem)
+
+# measure NAME DIR COMMAND...: one timed run; appends its microseconds to
+# the file times.NAME and its peak RSS to rss.NAME.
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+measure() {
+  local name=$1 dir=$2
+  shift 2
+  local line
+  line=$(cd "$dir" && "$measure" "$@")
+  echo "${line% *}" >>"$results/times.$name"
+  echo "${line#* }" >>"$results/rss.$name"
+}
+median() { sort -n "$results/times.$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+max_rss() { sort -n "$results/rss.$1" | tail -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+
+echo "== timing: $runs runs of each, interleaved"
+for ((i = 0; i < runs; ++i)); do
+  # Alternate which program goes first, so that neither always runs on a
+  # warmer or colder machine.
+  order=(k b)
+  ((i % 2 == 0)) || order=(b k)
+  for who in "${order[@]}"; do
+    prog=$kalvo
+    [ $who = b ] && prog=$baseline
+    measure ${who}_big "$inputs" "$prog" BIG.MEM
+  done
+  for who in "${order[@]}"; do
+    prog=$kalvo
+    [ $who = b ] && prog=$baseline
+    measure ${who}_few "$inputs/few" "$prog" "${few_files[@]}"
+    measure ${who}_many "$inputs/many" "$prog" "${many_files[@]}"
+  done
+done
+
+echo "== counting instructions (callgrind)"
+instructions() {
+  local out=$results/callgrind.$1
+  shift
+  (cd "$inputs" && valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >/dev/null 2>&1)
+  awk '/^summary:/ { print $2 }' "$out"
+}
+k_mid=$(instructions k_mid "$kalvo" MID.MEM)
+k_empty=$(instructions k_empty "$kalvo" EMPTY.MEM)
+b_mid=$(instructions b_mid "$baseline" MID.MEM)
+b_empty=$(instructions b_empty "$baseline" EMPTY.MEM)
+per_var() { awk -v a="$1" -v e="$2" -v n="$mid" 'BEGIN { printf "%.0f", (a - e) / n }'; }
+
+k_big=$(median k_big) b_big=$(median b_big)
+k_few=$(median k_few) b_few=$(median b_few)
+k_many=$(median k_many) b_many=$(median b_many)
+kib_to_mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+
+rss_k=$(max_rss k_big) rss_b=$(max_rss b_big)
+k_per=$(per_var "$k_mid" "$k_empty") b_per=$(per_var "$b_mid" "$b_empty")
+
+# row LABEL KALVO BASELINE RATIO GOAL MET
+row() { printf '%-50s %-12s %-12s %-7s %-20s %s\n' "$@"; }
+# met VALUE LIMIT: "yes" when VALUE <= LIMIT
+met() { awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l) ? "yes" : "NO" }'; }
+
+echo
+echo "Results: medians of $runs runs each ($(nproc) cores)"
+row comparison kalvo baseline ratio goal met
+r=$(ratio "$k_big" "$b_big")
+row "one big file, $big variables, to /dev/null" "$(ms "$k_big")" "$(ms "$b_big")" "$r" \
+  "<= 0.25 (aim 0.15)" "$(met "$r" 0.25)"
+row "peak RSS on the big file" "$(kib_to_mib "$rss_k")" "$(kib_to_mib "$rss_b")" "" "<= 10 MiB" \
+  "$(met "$rss_k" 10240)"
+r=$(ratio "$k_few" "$b_few")
+row "many files, $few small ones as *.mem" "$(ms "$k_few")" "$(ms "$b_few")" "$r" "<= 1.0" \
+  "$(met "$r" 1.0)"
+r=$(ratio "$k_many" "$k_few")
+row "scaling, $many files over $few (kalvo)" "$(ms "$k_many")" "$(ms "$k_few")" "$r" "<= 2.4" \
+  "$(met "$r" 2.4)"
+row "scaling, $many files over $few (baseline)" "$(ms "$b_many")" "$(ms "$b_few")" \
+  "$(ratio "$b_many" "$b_few")" "" ""
+r=$(ratio "$k_mid" "$b_mid")
+row "instructions, $mid variables (whole run)" "$k_mid" "$b_mid" "$r" "<= 0.15 (aim 0.10)" \
+  "$(met "$r" 0.15)"
+row "instructions per variable (less start-up)" "$k_per" "$b_per" "$(ratio "$k_per" "$b_per")" "" ""
+[ $quick = 1 ] && echo "(--quick: small inputs; the figures only show that the measurement runs)"
+
+echo
+echo "== micro-benchmarks"
+"$build/bench/kalvo_micro" "${micro_args[@]}"
