@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memfile_builder.h"
@@ -18,14 +19,53 @@ namespace {
 
 using namespace kalvo::testing;
 
-std::string kalvo_binary() {
-  const char* env = std::getenv("KALVO_BINARY");
-  return env && *env ? env : KALVO_BINARY;
+std::string env_or(const char* name, const char* fallback) {
+  const char* env = std::getenv(name);
+  return env && *env ? env : fallback;
+}
+
+// The binary under test is KALVO_BINARY, run through KALVO_LAUNCHER when
+// that is set: the path of a program given the binary and its arguments,
+// such as a wrapper that runs a Windows build under wine.
+std::string kalvo_binary() { return env_or("KALVO_BINARY", KALVO_BINARY); }
+std::string kalvo_launcher() { return env_or("KALVO_LAUNCHER", ""); }
+
+// With KALVO_CRLF=1 the binary is expected to end lines with CR LF, as a
+// Windows text stream does. Every LF must then follow a CR, and each CR LF
+// is turned back into LF, so that the same expected texts hold: the text
+// compared equals the expected one exactly when the bytes written equal the
+// expected text with each of its LFs turned into CR LF.
+void expect_crlf_line_ends(std::string& text, const char* stream) {
+  std::string lf;
+  std::size_t bare = 0, first_bare = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r') && bare++ == 0) first_bare = i;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf += text[i];
+  }
+  if (bare > 0)
+    ADD_FAILURE() << bare << " LF without CR in " << stream << ", the first at byte " << first_bare;
+  text = std::move(lf);
+}
+
+RunResult kalvo_in(const std::string& dir, std::vector<std::string> args, RunOptions options = {}) {
+  args.insert(args.begin(), kalvo_binary());
+  std::string launcher = kalvo_launcher();
+  if (!launcher.empty()) {
+    args.insert(args.begin(), launcher);
+    // A limit on open files would bind the launcher as well.
+    options.max_open_files = 0;
+  }
+  RunResult r = run_program(args, dir, options);
+  if (env_or("KALVO_CRLF", "") == "1") {
+    expect_crlf_line_ends(r.out, "standard output");
+    expect_crlf_line_ends(r.err, "standard error");
+  }
+  return r;
 }
 
 RunResult kalvo(const TempDir& dir, std::vector<std::string> args, const RunOptions& options = {}) {
-  args.insert(args.begin(), kalvo_binary());
-  return run_program(args, dir.str(), options);
+  return kalvo_in(dir.str(), std::move(args), options);
 }
 
 std::string read_all(const std::string& path) {
@@ -85,7 +125,7 @@ TEST(EndToEnd, DotDotInBackslashPathIsFound) {
   RunResult r = kalvo(dir, {"..\\data\\vars"});
   // Run from the top: the name has a dot, so no extension is added.
   EXPECT_EQ(r.out, "Error opening file ..\\DATA\\VARS\n");
-  r = run_program({kalvo_binary(), "..\\data\\vars"}, dir.str() + "/work");
+  r = kalvo_in(dir.str() + "/work", {"..\\data\\vars"});
   EXPECT_EQ(r.out, "** ..\\DATA\\VARS **\nX           L    1    0  .T.\n");
   EXPECT_EQ(r.status, 0);
 }
@@ -153,17 +193,20 @@ TEST(EndToEnd, FileLoopEdgeCases) {
 }
 
 // Files are closed as soon as they are listed: with room for only a few
-// open files, a long run still lists every one.
+// open files, a long run still lists every one. Run through a launcher,
+// where no such limit can be set, the count alone is more than the 2048
+// descriptors of the Windows C runtime.
 TEST(EndToEnd, ManyFilesFitInFewHandles) {
   TempDir dir;
   dir.put("a.mem", one_logical("A", 1));
-  std::vector<std::string> args(500, "a");
+  constexpr int kFiles = 2100;
+  std::vector<std::string> args(kFiles, "a");
   RunOptions options;
   options.max_open_files = 16;
   RunResult r = kalvo(dir, args, options);
   std::string one = "** A.MEM **\nA           L    1    0  .T.\n";
   std::string want;
-  for (int i = 0; i < 500; ++i) want += one;
+  for (int i = 0; i < kFiles; ++i) want += one;
   EXPECT_EQ(r.out, want);
   EXPECT_EQ(r.status, 0);
 }
@@ -181,6 +224,17 @@ TEST(EndToEnd, OutputFailureIsReported) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
+}
+
+// An LF byte inside a name or a value is written like any line end.
+TEST(EndToEnd, LineFeedsInNamesAndValuesAreLineEnds) {
+  TempDir dir;
+  std::string f;
+  add_character(f, "TWO\nLINES", "first\nsecond\r\nthird", 20);
+  dir.put("LF.MEM", f);
+  RunResult r = kalvo(dir, {"lf"});
+  EXPECT_EQ(r.out, "** LF.MEM **\nTWO\nLINES   C   19    0  first\nsecond\r\nthird\n");
+  EXPECT_EQ(r.status, 0);
 }
 
 // Output larger than any buffer comes out whole and in order.
@@ -275,7 +329,7 @@ TEST(EndToEnd, BundledExamplesMatchGenerator) {
   EXPECT_EQ(read_all(examples + "SAMPLE.MEM"), example_sample());
   EXPECT_EQ(read_all(examples + "ALLTYPES.MEM"), example_alltypes());
   TempDir dir;
-  RunResult r = run_program({kalvo_binary(), "examples/sample"}, KALVO_SOURCE_DIR);
+  RunResult r = kalvo_in(KALVO_SOURCE_DIR, {"examples/sample"});
   EXPECT_EQ(r.out, std::string("** EXAMPLES/SAMPLE.MEM **\n") + kSampleListing);
 }
 

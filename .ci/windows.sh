@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# CI stage for the Windows build: cross-compiles kalvo.exe with MinGW-w64 and
+# runs it under wine. Expects the POSIX build in build/ (kalvo and
+# build/tests/kalvo_tests), as .ci/run leaves it.
+#   1. The end-to-end tests that make sense on Windows, with CR LF line ends.
+#   2. Cases that only a raw command line shows, through batch files: a line
+#      of a batch file reaches the program as its command line unchanged,
+#      where `wine prog ARGS` would quote the arguments again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+started=$SECONDS
+
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || need+=(wine)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+for f in build/kalvo build/tests/kalvo_tests; do
+  [ -x "$f" ] || { echo "windows: $f is missing: run the POSIX build first" >&2; exit 1; }
+done
+
+# The cross build, warnings as errors as in the POSIX one.
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build build-win -j --target kalvo
+exe=$src/build-win/kalvo.exe
+
+# Wine without a display, a terminal or a user: its own prefix under a
+# temporary folder, no debug output, no offer to install Mono or Gecko.
+tmp=$(mktemp -d /tmp/kalvo-windows-XXXXXX)
+export WINEPREFIX=$tmp/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  timeout 30 wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# The prefix is made once. Once the server that made it has gone, a
+# persistent one spares every later run the start-up of a new server.
+if ! timeout 180 wine wineboot -i </dev/null >"$tmp/wineboot.log" 2>&1; then
+  echo "windows: wineboot failed:" >&2
+  cat "$tmp/wineboot.log" >&2
+  exit 1
+fi
+timeout 60 wineserver -w
+timeout 30 wineserver -p
+# The first program of a server's session starts Wine's background services,
+# which keep that program's standard output and error for as long as the
+# server lives. Started here, they hold a log file, not a test's pipe.
+timeout 60 wine cmd /c exit </dev/null >"$tmp/services.log" 2>&1
+echo "windows: wine prefix ready after $((SECONDS - started)) s"
+
+# Windows path of a path on the Linux side: wine maps / as drive Z:.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# 1. The end-to-end tests, run through wine. Left out:
+#  - ExactNameWinsThenFirstInByteOrder: two names that differ only in case
+#    cannot both stand in a Windows directory; which one Wine finds is up to
+#    Wine.
+#  - OutputFailureIsReported: it hands the launcher a closed descriptor 1,
+#    whose fate inside wine is wine's. A full disk is checked below instead.
+# ManyFilesFitInFewHandles runs without its open-file limit (that would bind
+# wine itself); its count is above the Windows C runtime's 2048 descriptors.
+launcher=$tmp/launch
+printf '#!/bin/sh\nexec timeout 120 wine "$@"\n' >"$launcher"
+chmod +x "$launcher"
+e2e=(
+  ListsTheFourVariableExample
+  NoArgumentPrintsUsage
+  NamesAreFoundWithoutRegardToCase
+  DotDotInBackslashPathIsFound
+  FileLoopEdgeCases
+  ManyFilesFitInFewHandles
+  LineFeedsInNamesAndValuesAreLineEnds
+  LargeFileListsCompletely
+  PatternsExpandWithoutRegardToCase
+  ExpandedNamesAreInByteOrder
+  MatchedSubdirectoryIsAnOpenFailure
+  BundledExamplesMatchGenerator
+)
+filter=$(printf 'EndToEnd.%s:' "${e2e[@]}")
+e2e_status=0
+KALVO_BINARY=$exe KALVO_LAUNCHER=$launcher KALVO_CRLF=1 \
+  timeout 300 build/tests/kalvo_tests --gtest_filter="${filter%:}" || e2e_status=$?
+
+# 2. Raw command lines, in a folder of files saved with lower-case names.
+w=$tmp/work
+mkdir -p "$w/sub" "$w/attr" "$tmp/bat" "$tmp/want" "$tmp/k dir" "$tmp/bin"
+cp examples/SAMPLE.MEM "$w/a.mem"
+cp examples/ALLTYPES.MEM "$w/b.mem"
+cp examples/SAMPLE.MEM "$w/C.MEM"
+cp examples/ALLTYPES.MEM "$w/two words.mem"
+cp examples/SAMPLE.MEM "$w/.mem"
+cp examples/SAMPLE.MEM "$w/sub/one.mem"
+for f in shown hidden system; do cp examples/SAMPLE.MEM "$w/attr/$f.mem"; done
+# The program's own name comes first on its command line: quoted, as a path
+# with a blank must be, or not.
+cp "$exe" "$tmp/k dir/kalvo.exe"
+cp "$exe" "$tmp/bin/kalvo.exe"
+quoted_exe="\"$(winpath "$tmp/k dir/kalvo.exe")\""
+plain_exe=$(winpath "$tmp/bin/kalvo.exe")
+
+printf '@attrib +h attr\\hidden.mem\r\n@attrib +s attr\\system.mem\r\n@attrib attr\\*.mem\r\n' \
+  >"$tmp/bat/attrib.bat"
+(cd "$w" && timeout 60 wine cmd /c "$(winpath "$tmp/bat/attrib.bat")") >"$tmp/attrib.out"
+# attrib shows the attribute letters, then the Windows path (on drive Z:).
+if ! grep -Eq '^[^Z]*H[^Z]*Z:.*\\hidden\.mem' "$tmp/attrib.out" ||
+  ! grep -Eq '^[^Z]*S[^Z]*Z:.*\\system\.mem' "$tmp/attrib.out"; then
+  echo "windows: could not mark test files hidden and system; attrib gave:" >&2
+  cat "$tmp/attrib.out" >&2
+  exit 1
+fi
+
+crlf() { perl -pe 's/\n/\r\n/g'; }
+
+failed=0
+ran=0
+# check NAME STATUS WANT_FILE LINE: runs LINE (the rest of a command line
+# after the program) from a batch file in $w, and compares standard output
+# byte for byte with WANT_FILE, the exit status with STATUS, and standard
+# error with nothing.
+check() {
+  local name=$1 status=$2 want=$3 line=$4 exe_word=${5:-$quoted_exe}
+  local bat=$tmp/bat/$name.bat got=$tmp/$name.out err=$tmp/$name.err rc=0
+  printf '@%s%s\r\n' "$exe_word" "$line" >"$bat"
+  (cd "$w" && timeout 60 wine cmd /c "$(winpath "$bat")") >"$got" 2>"$err" || rc=$?
+  ran=$((ran + 1))
+  if cmp -s "$want" "$got" && [ "$rc" = "$status" ] && [ ! -s "$err" ]; then
+    echo "windows: ok   $name"
+    return
+  fi
+  failed=$((failed + 1))
+  echo "windows: FAIL $name: kalvo.exe$line"
+  echo "  status $rc, expected $status"
+  echo "  expected output:"; od -c "$want" | sed 's/^/    /'
+  echo "  output:"; od -c "$got" | sed 's/^/    /'
+  if [ -s "$err" ]; then
+    echo "  standard error:"
+    sed 's/^/    /' "$err"
+  fi
+}
+# posix NAME ARGS...: the POSIX build's listing of the same files with those
+# words, CR LF line ends.
+posix() {
+  local name=$1
+  shift
+  (cd "$w" && "$src/build/kalvo" "$@") | crlf >"$tmp/want/$name" || true
+  echo "$tmp/want/$name"
+}
+# text NAME TEXT: an expected output given literally, LF line ends.
+text() { printf '%s' "$2" | crlf >"$tmp/want/$1"; echo "$tmp/want/$1"; }
+
+check listing 0 "$(posix listing a b)" ' a b'
+check usage 1 "$(text usage $'USAGE: kalvo file.mem\n\n')" ''
+# Found names in byte order: capitals first. .mem is hidden (Wine shows
+# names that begin with a dot as hidden), sub and attr do not match.
+check unquoted-pattern 0 "$(posix unquoted-pattern C.MEM a.mem b.mem 'two words.mem')" ' *.mem'
+check quoted-pattern 1 "$(text quoted-pattern $'Error opening file *.MEM\n')" ' "*.mem"'
+check quote-inside-pattern 1 "$(text quote-inside-pattern $'Error opening file A*.MEM\n')" ' a"*".mem'
+check empty-word 0 "$(posix empty-word '')" ' ""'
+check blanks-and-tabs 0 "$(posix blanks-and-tabs a 'two words' b)" $'  a \t "two words"\tb'
+check two-backslashes-quote 0 "$(posix two-backslashes-quote 'sub\one')" ' sub\\"one"'
+check one-backslash-quote 1 "$(text one-backslash-quote $'Error opening file "A".MEM\n')" ' \"a\"'
+check three-backslashes-quote 1 \
+  "$(text three-backslashes-quote $'Error opening file SUB\\"ONE.MEM\n')" ' sub\\\"one'
+check hidden-and-system-left-out 0 "$(posix hidden-and-system-left-out 'attr\shown.mem')" \
+  ' attr\*.mem'
+check unquoted-program-path 0 "$(posix unquoted-program-path a)" ' a' "$plain_exe"
+
+# A full disk: the one-line report on standard error and status 1.
+rc=0
+(cd "$w" && timeout 60 wine "$exe" a) >/dev/full 2>"$tmp/full.err" || rc=$?
+ran=$((ran + 1))
+if [ "$rc" = 1 ] && [ "$(wc -l <"$tmp/full.err")" = 1 ] && grep -q '^kalvo: ' "$tmp/full.err"; then
+  echo "windows: ok   disk-full"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL disk-full: status $rc, standard error:"
+  cat "$tmp/full.err"
+fi
+
+echo "windows: stage took $((SECONDS - started)) s"
+if [ "$e2e_status" != 0 ]; then
+  echo "windows: the end-to-end tests under wine FAILED (status $e2e_status)"
+fi
+echo "windows: $((ran - failed)) passed, $failed failed"
+[ "$failed" = 0 ] && [ "$e2e_status" = 0 ]

@@ -1,0 +1,54 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace kalvo {
+
+// The Windows file system matches names without regard to case and takes
+// both \ and / as separators, so the working name is opened as it is.
+int open_memory_file(const std::string& name) {
+  int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) return -1;
+  // A directory is an open failure, however the runtime treated it.
+  struct _stat64 st;
+  if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
+    _close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+long read_memory_file(void* ctx, unsigned char* dst, std::size_t cap) {
+  int fd = *static_cast<int*>(ctx);
+  // _read takes an unsigned int count; the blocks asked for are far smaller.
+  unsigned int n = cap > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(cap);
+  return _read(fd, dst, n);
+}
+
+void close_memory_file(int handle) { _close(handle); }
+
+bool list_directory(const std::string& prefix, std::vector<std::string>& names) {
+  // The search asks for every entry; hidden and system ones are dropped
+  // here, as the MS-DOS directory search never returned them.
+  std::string query = prefix + "*";
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(query.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+    names.push_back(std::move(name));
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return true;
+}
+
+}  // namespace kalvo
