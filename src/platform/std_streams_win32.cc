@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/line_ends.h"
 #include "platform/std_streams.h"
 
 namespace kalvo {
@@ -12,6 +13,11 @@ namespace {
 
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
+
+// The output blocks handed over are at most 64 KiB; with every byte an LF
+// they double.
+constexpr std::size_t kStage = 64 * 1024;
+char g_stage[2 * kStage];
 
 // Writes all n bytes to fd. Returns 0, or an errno value.
 int write_all(int fd, const char* data, std::size_t n) {
@@ -31,15 +37,25 @@ int write_all(int fd, const char* data, std::size_t n) {
 }  // namespace
 
 int prepare_standard_output() {
-  // Text mode: the runtime turns every LF written, also one inside a name or
-  // a value, into CR LF, as MS-DOS did for its standard output.
+  // Standard output is a text stream: every LF written, also one inside a
+  // name or a value, leaves as CR LF. The line ends are made here rather
+  // than by the runtime's text mode, which would cut each block into
+  // writes of a couple of KiB; the descriptor itself is put in binary mode
+  // so that nothing is translated twice.
   errno = 0;
-  if (_setmode(kStdout, _O_TEXT) == -1) return errno != 0 ? errno : EBADF;
+  if (_setmode(kStdout, _O_BINARY) == -1) return errno != 0 ? errno : EBADF;
   return 0;
 }
 
 int write_standard_output(void*, const char* data, std::size_t n) {
-  return write_all(kStdout, data, n);
+  while (n > 0) {
+    std::size_t k = n < kStage ? n : kStage;
+    if (int err = write_all(kStdout, g_stage, expand_line_ends(data, k, g_stage)); err != 0)
+      return err;
+    data += k;
+    n -= k;
+  }
+  return 0;
 }
 
 void report_failure(const char* what, int err) {
