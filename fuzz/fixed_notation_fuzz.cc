@@ -178,6 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // and the 16-digit rounding both matter.
     std::uint64_t exponent = 1023 - 40 + ((bits >> 52) & 0x7FF) % 111;
     check(from_bits((bits & 0x800FFFFFFFFFFFFFu) | (exponent << 52)));
+    // Exact ties, which random bits almost never give: n + 0.5 with 16-digit
+    // n has 17 significant digits ending in 5, and an odd multiple of 1/128
+    // ends in 5 at the seventh decimal.
+    double sign = bits >> 63 ? -1.0 : 1.0;
+    std::uint64_t n = 1000000000000000u + (bits & 0x7FFFFFFFFFFFFFFFu) % 3503599627370496u;  // below 2^52
+    check(sign * (static_cast<double>(n) + 0.5));
+    check(sign * static_cast<double>(bits & ((std::uint64_t{1} << 45) - 1)) / 128.0);
   }
   return 0;
 }
