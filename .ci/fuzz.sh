@@ -53,4 +53,5 @@ if [ "$status" -ne 0 ]; then
   done
   ls -l "$run/artifacts" >&2
 fi
+echo "fuzz stage: ${SECONDS} s, status $status"
 exit "$status"

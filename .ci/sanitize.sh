@@ -24,4 +24,5 @@ if compgen -G "$reports/*" >/dev/null; then
   done
   status=1
 fi
+echo "sanitizer stage: ${SECONDS} s, status $status"
 exit "$status"
