@@ -34,7 +34,7 @@ std::vector<std::string> memory_files() {
   f += "partial";
   files.push_back(f);
 
-  // All-0xFF headers and a names with no terminator.
+  // All-0xFF headers, and names with no terminator.
   files.push_back(std::string(70, '\xff'));
   f.clear();
   add_logical(f, "ABCDEFGHIJK", 1);
