@@ -144,8 +144,8 @@ std::uint64_t hash(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The smallest output block that holds the widest line, and one the size
-  // the program uses.
+  // An output block just over the widest line (347 bytes: columns, the
+  // longest number and the line end), and one the size the program uses.
   constexpr std::size_t kSmallOut = 400;
   constexpr std::size_t kBigOut = 64 * 1024;
   constexpr std::size_t kBigIn = 64 * 1024;
