@@ -1,0 +1,84 @@
+// Matches an arbitrary name against an arbitrary pattern. The input is a
+// 16-bit little-endian pattern length, the pattern, then the name. Checks:
+//  - a compiled pattern and the one-shot match agree;
+//  - on inputs small enough, the result is that of a plain memoised
+//    recursion over the two texts;
+//  - the match costs CPU time in proportion to name length times pattern
+//    words, with a generous allowance: backtracking would blow through it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/wildcard.h"
+
+namespace {
+
+unsigned char upper(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+// * is any run, ? any one byte, every other byte itself without regard to
+// ASCII case. memo: 0 unknown, 1 no, 2 yes.
+bool reference(std::string_view p, std::string_view s, std::size_t i, std::size_t j,
+               std::vector<char>& memo) {
+  char& m = memo[i * (s.size() + 1) + j];
+  if (m != 0) return m == 2;
+  bool r;
+  if (i == p.size())
+    r = j == s.size();
+  else if (p[i] == '*')
+    r = reference(p, s, i + 1, j, memo) || (j < s.size() && reference(p, s, i, j + 1, memo));
+  else if (j == s.size())
+    r = false;
+  else if (p[i] == '?' || upper(static_cast<unsigned char>(p[i])) == upper(static_cast<unsigned char>(s[j])))
+    r = reference(p, s, i + 1, j + 1, memo);
+  else
+    r = false;
+  m = r ? 2 : 1;
+  return r;
+}
+
+double thread_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+[[noreturn]] void fail(const char* what, std::string_view p, std::string_view s) {
+  std::fprintf(stderr, "wildcard_fuzz: %s\n  pattern (%zu bytes): %.*s\n  name (%zu bytes): %.*s\n", what,
+               p.size(), static_cast<int>(p.size()), p.data(), s.size(), static_cast<int>(s.size()),
+               s.data());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::size_t plen = static_cast<std::size_t>(data[0] | (data[1] << 8));
+  std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  if (plen > rest.size()) plen = rest.size();
+  std::string_view pattern = rest.substr(0, plen);
+  std::string_view name = rest.substr(plen);
+
+  kalvo::CompiledPattern compiled = kalvo::compile_pattern(pattern);
+  double start = thread_seconds();
+  bool matched = kalvo::pattern_matches(compiled, name);
+  double spent = thread_seconds() - start;
+  double allowance = 0.05 + 2e-6 * static_cast<double>((name.size() + 1) * (pattern.size() / 64 + 1));
+  if (spent > allowance) fail("matching took too long", pattern, name);
+
+  if (kalvo::wildcard_match(pattern, name) != matched) fail("compiled and one-shot match differ", pattern, name);
+
+  if (pattern.size() <= 400 && name.size() <= 400) {
+    std::vector<char> memo((pattern.size() + 1) * (name.size() + 1), 0);
+    if (reference(pattern, name, 0, 0, memo) != matched)
+      fail(matched ? "matched, the reference does not" : "did not match, the reference does", pattern, name);
+  }
+  return 0;
+}
