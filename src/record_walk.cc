@@ -110,7 +110,9 @@ void copy_text_value(BlockReader& in, TextOut& out, std::size_t stored) {
 void list_variables(BlockReader& in, TextOut& out) {
   unsigned char header_scratch[kHeaderSize];
   unsigned char value_scratch[kDoubleValueSize];
-  for (;;) {
+  // Once output has failed nothing more can be shown, and an endless input
+  // (a device, a pipe) would otherwise keep the run going for ever.
+  while (out.error == 0) {
     std::size_t got;
     const unsigned char* header = reader_take(in, kHeaderSize, header_scratch, &got);
     if (got != kHeaderSize) return;

@@ -14,7 +14,8 @@ namespace kalvo {
 // listing silently. A value cut short by the end of the file still ends its
 // line; a character value then shows the bytes that were read, any other
 // kind shows no value. A type letter without a value kind prints the four
-// columns only, with no line end. Never fails.
+// columns only, with no line end. Never fails; stops early once out has
+// failed.
 void list_variables(BlockReader& in, TextOut& out);
 
 }  // namespace kalvo

@@ -227,5 +227,18 @@ TEST(BadInput, OutputFailureMidRunIsReportedOnce) {
   }
 }
 
+// Once output has failed there is nothing left to do: an endless input such
+// as /dev/zero must not keep the run going.
+TEST(BadInput, OutputFailureStopsAnEndlessListing) {
+  TempDir dir;
+  std::filesystem::create_symlink("/dev/zero", dir.path / "ZERO.MEM");
+  RunOptions options;
+  options.stdout_to = StdoutTo::kDevFull;
+  options.timeout_seconds = 20;
+  RunResult r = run_kalvo(dir.str(), {"zero"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvo: write error: No space left on device\n");
+}
+
 }  // namespace
 }  // namespace kalvo
