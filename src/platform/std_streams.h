@@ -14,6 +14,9 @@ int prepare_standard_output();
 // platform's text line end.
 int write_standard_output(void* ctx, const char* data, std::size_t n);
 
+// Writes n bytes to standard error, as well as it can.
+void write_standard_error(const char* data, std::size_t n);
+
 // Prints "kalvo: what: <reason for err>" as one line on standard error.
 void report_failure(const char* what, int err);
 

@@ -2,8 +2,6 @@
 #include <io.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
 
 #include "platform/line_ends.h"
 #include "platform/std_streams.h"
@@ -58,13 +56,6 @@ int write_standard_output(void*, const char* data, std::size_t n) {
   return 0;
 }
 
-void report_failure(const char* what, int err) {
-  std::string line = "kalvo: ";
-  line += what;
-  line += ": ";
-  line += std::strerror(err);
-  line += '\n';
-  write_all(kStderr, line.data(), line.size());
-}
+void write_standard_error(const char* data, std::size_t n) { write_all(kStderr, data, n); }
 
 }  // namespace kalvo
