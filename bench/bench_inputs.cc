@@ -8,10 +8,14 @@ namespace kalvo::bench {
 
 double bench_number(std::size_t i) {
   switch (i % 4) {
-    case 0: return static_cast<double>((i * 7919) % 10000000) / 100.0;
-    case 1: return static_cast<double>((i * 37) % 100000);
-    case 2: return -static_cast<double>((i * 104729) % 1000000) / 100.0;
-    default: return static_cast<double>(i % 30000) / 3.0;
+    case 0:
+      return static_cast<double>((i * 7919) % 10000000) / 100.0;
+    case 1:
+      return static_cast<double>((i * 37) % 100000);
+    case 2:
+      return -static_cast<double>((i * 104729) % 1000000) / 100.0;
+    default:
+      return static_cast<double>(i % 30000) / 3.0;
   }
 }
 

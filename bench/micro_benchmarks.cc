@@ -22,7 +22,8 @@ using kalvo::bench::bench_number;
 
 void BM_DateText(benchmark::State& state) {
   std::vector<double> days(4096);
-  for (std::size_t i = 0; i < days.size(); ++i) days[i] = 2305508.0 + static_cast<double>((i * 977) % 3067976);
+  for (std::size_t i = 0; i < days.size(); ++i)
+    days[i] = 2305508.0 + static_cast<double>((i * 977) % 3067976);
   std::size_t i = 0;
   for (auto _ : state) {
     kalvo::DateText t = kalvo::date_text(days[i++ & 4095]);
@@ -56,12 +57,16 @@ void BM_FixedNotation_BenchMix(benchmark::State& state) {
 BENCHMARK(BM_FixedNotation_BenchMix);
 
 void BM_FixedNotation_Whole(benchmark::State& state) {
-  run_fixed(state, values_of([](std::size_t, std::mt19937_64& r) { return static_cast<double>(r() % 1000000); }));
+  run_fixed(state, values_of([](std::size_t, std::mt19937_64& r) {
+              return static_cast<double>(r() % 1000000);
+            }));
 }
 BENCHMARK(BM_FixedNotation_Whole);
 
 void BM_FixedNotation_Cents(benchmark::State& state) {
-  run_fixed(state, values_of([](std::size_t, std::mt19937_64& r) { return static_cast<double>(r() % 100000000) / 100.0; }));
+  run_fixed(state, values_of([](std::size_t, std::mt19937_64& r) {
+              return static_cast<double>(r() % 100000000) / 100.0;
+            }));
 }
 BENCHMARK(BM_FixedNotation_Cents);
 
@@ -72,15 +77,16 @@ double magnitude(std::mt19937_64& r, double low_exp, double high_exp) {
 // Doubles with all 17 digits in play, from 1e-3 to 1e9, either sign.
 void BM_FixedNotation_Random(benchmark::State& state) {
   run_fixed(state, values_of([](std::size_t, std::mt19937_64& r) {
-    double m = magnitude(r, -3.0, 9.0);
-    return (r() & 1) != 0 ? -m : m;
-  }));
+              double m = magnitude(r, -3.0, 9.0);
+              return (r() & 1) != 0 ? -m : m;
+            }));
 }
 BENCHMARK(BM_FixedNotation_Random);
 
 // Magnitudes far from the common range, up to 1e300.
 void BM_FixedNotation_Extreme(benchmark::State& state) {
-  run_fixed(state, values_of([](std::size_t, std::mt19937_64& r) { return magnitude(r, -30.0, 300.0); }));
+  run_fixed(state,
+            values_of([](std::size_t, std::mt19937_64& r) { return magnitude(r, -30.0, 300.0); }));
 }
 BENCHMARK(BM_FixedNotation_Extreme);
 

@@ -68,16 +68,22 @@ void list_file(std::FILE* f) {
         break;
       }
       case 'N':
-        if (std::fread(v, 1, 8, f) == 8) std::printf("%f\n", read_double(v));
-        else std::printf("\n");
+        if (std::fread(v, 1, 8, f) == 8)
+          std::printf("%f\n", read_double(v));
+        else
+          std::printf("\n");
         break;
       case 'D':
-        if (std::fread(v, 1, 8, f) == 8) print_date(read_double(v));
-        else std::printf("\n");
+        if (std::fread(v, 1, 8, f) == 8)
+          print_date(read_double(v));
+        else
+          std::printf("\n");
         break;
       case 'L':
-        if (std::fread(v, 1, 1, f) == 1) std::printf("%s\n", v[0] ? ".T." : ".F.");
-        else std::printf("\n");
+        if (std::fread(v, 1, 1, f) == 1)
+          std::printf("%s\n", v[0] ? ".T." : ".F.");
+        else
+          std::printf("\n");
         break;
       default:
         break;

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<kalvo::Word> back = kalvo::split_command_line(again);
   if (back.size() != words.size()) fail("quoted words split into a different count", raw);
   for (std::size_t i = 0; i < back.size(); ++i)
-    if (back[i].text != words[i].text || !back[i].quoted) fail("a quoted word came back changed", raw);
+    if (back[i].text != words[i].text || !back[i].quoted)
+      fail("a quoted word came back changed", raw);
 
   std::string_view rest = kalvo::after_program_name(raw);
   if (rest.data() + rest.size() != raw.data() + raw.size()) fail("not a tail of the line", raw);

@@ -49,7 +49,8 @@ void check(double v) {
   std::string got(t.begin(), t.end());
   std::string want = expected(v);
   if (got != want) {
-    std::fprintf(stderr, "date_text(%.17g) gave \"%s\", want \"%s\"\n", v, got.c_str(), want.c_str());
+    std::fprintf(stderr, "date_text(%.17g) gave \"%s\", want \"%s\"\n", v, got.c_str(),
+                 want.c_str());
     std::abort();
   }
   if (spent > 0.05) {

@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       {-0.0000001, "-0.000000"},
       {-0.0, "0.000000"},
       {123.45, "123.450000"},
-      {0.0078125, "0.007813"},                       // exact 5 at the seventh decimal
+      {0.0078125, "0.007813"},                          // exact 5 at the seventh decimal
       {1000000000000000.5, "1000000000000000.000000"},  // exact tie at 16 digits: even
       {1000000000000001.5, "1000000000000002.000000"},
       {4503599627370495.5, "4503599627370496.000000"},  // tie, odd digit: up
@@ -160,7 +160,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   };
   for (const auto& k : known) {
     if (reference(k.v) != k.text) {
-      std::fprintf(stderr, "reference(%.17g) gave %s, want %s\n", k.v, reference(k.v).c_str(), k.text);
+      std::fprintf(stderr, "reference(%.17g) gave %s, want %s\n", k.v, reference(k.v).c_str(),
+                   k.text);
       std::abort();
     }
   }
@@ -182,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // n has 17 significant digits ending in 5, and an odd multiple of 1/128
     // ends in 5 at the seventh decimal.
     double sign = bits >> 63 ? -1.0 : 1.0;
-    std::uint64_t n = 1000000000000000u + (bits & 0x7FFFFFFFFFFFFFFFu) % 3503599627370496u;  // below 2^52
+    std::uint64_t n =
+        1000000000000000u + (bits & 0x7FFFFFFFFFFFFFFFu) % 3503599627370496u;  // below 2^52
     check(sign * (static_cast<double>(n) + 0.5));
     check(sign * static_cast<double>(bits & ((std::uint64_t{1} << 45) - 1)) / 128.0);
   }

@@ -35,7 +35,8 @@ bool reference(std::string_view p, std::string_view s, std::size_t i, std::size_
     r = reference(p, s, i + 1, j, memo) || (j < s.size() && reference(p, s, i, j + 1, memo));
   else if (j == s.size())
     r = false;
-  else if (p[i] == '?' || upper(static_cast<unsigned char>(p[i])) == upper(static_cast<unsigned char>(s[j])))
+  else if (p[i] == '?' ||
+           upper(static_cast<unsigned char>(p[i])) == upper(static_cast<unsigned char>(s[j])))
     r = reference(p, s, i + 1, j + 1, memo);
   else
     r = false;
@@ -50,9 +51,9 @@ double thread_seconds() {
 }
 
 [[noreturn]] void fail(const char* what, std::string_view p, std::string_view s) {
-  std::fprintf(stderr, "wildcard_fuzz: %s\n  pattern (%zu bytes): %.*s\n  name (%zu bytes): %.*s\n", what,
-               p.size(), static_cast<int>(p.size()), p.data(), s.size(), static_cast<int>(s.size()),
-               s.data());
+  std::fprintf(stderr, "wildcard_fuzz: %s\n  pattern (%zu bytes): %.*s\n  name (%zu bytes): %.*s\n",
+               what, p.size(), static_cast<int>(p.size()), p.data(), s.size(),
+               static_cast<int>(s.size()), s.data());
   std::abort();
 }
 
@@ -70,15 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double start = thread_seconds();
   bool matched = kalvo::pattern_matches(compiled, name);
   double spent = thread_seconds() - start;
-  double allowance = 0.05 + 2e-6 * static_cast<double>((name.size() + 1) * (pattern.size() / 64 + 1));
+  double allowance =
+      0.05 + 2e-6 * static_cast<double>((name.size() + 1) * (pattern.size() / 64 + 1));
   if (spent > allowance) fail("matching took too long", pattern, name);
 
-  if (kalvo::wildcard_match(pattern, name) != matched) fail("compiled and one-shot match differ", pattern, name);
+  if (kalvo::wildcard_match(pattern, name) != matched)
+    fail("compiled and one-shot match differ", pattern, name);
 
   if (pattern.size() <= 400 && name.size() <= 400) {
     std::vector<char> memo((pattern.size() + 1) * (name.size() + 1), 0);
     if (reference(pattern, name, 0, 0, memo) != matched)
-      fail(matched ? "matched, the reference does not" : "did not match, the reference does", pattern, name);
+      fail(matched ? "matched, the reference does not" : "did not match, the reference does",
+           pattern, name);
   }
   return 0;
 }

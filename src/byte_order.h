@@ -17,9 +17,7 @@ inline std::uint64_t load_u64le(const unsigned char* p) {
   return v;
 }
 
-inline double load_f64le(const unsigned char* p) {
-  return std::bit_cast<double>(load_u64le(p));
-}
+inline double load_f64le(const unsigned char* p) { return std::bit_cast<double>(load_u64le(p)); }
 
 }  // namespace kalvo
 

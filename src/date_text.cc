@@ -6,7 +6,7 @@
 namespace kalvo {
 namespace {
 
-constexpr double kEpoch = 2305508.0;  // 1 March 1600
+constexpr double kEpoch = 2305508.0;    // 1 March 1600
 constexpr double kLastDay = 5373484.0;  // 31 December 9999
 constexpr double kBlankMark = 100.0;
 

@@ -96,7 +96,8 @@ void copy_text_value(BlockReader& in, TextOut& out, std::size_t stored) {
     const unsigned char* p = in.buf + in.pos;
     if (!ended) {
       const void* nul = std::memchr(p, 0, k);
-      std::size_t text = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p) : k;
+      std::size_t text =
+          nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p) : k;
       out_bytes(out, reinterpret_cast<const char*>(p), text);
       ended = nul != nullptr;
     }
@@ -132,7 +133,8 @@ void list_variables(BlockReader& in, TextOut& out) {
           const unsigned char* v = in.buf + in.pos;
           in.pos += stored;
           const void* nul = std::memchr(v, 0, stored);
-          std::size_t text = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v) : stored;
+          std::size_t text =
+              nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v) : stored;
           std::memcpy(p, v, text);
           p += text;
           *p++ = '\n';

@@ -13,10 +13,10 @@ void add_header(std::string& file, std::string_view name, std::uint8_t type, std
   for (int i = 0; i < 32; ++i) h[i] = static_cast<unsigned char>(0xA5 ^ (i * 29));
   std::size_t n = name.size() < 11 ? name.size() : 11;
   for (std::size_t i = 0; i < n; ++i) h[i] = static_cast<unsigned char>(name[i]);
-  if (n < 11) h[n] = 0;                                  // name terminator
-  h[11] = type;                                          // type letter, bit 7 ignored
-  h[16] = width;                                         // width / stored length low byte
-  h[17] = decimals;                                      // decimals / stored length high byte
+  if (n < 11) h[n] = 0;  // name terminator
+  h[11] = type;          // type letter, bit 7 ignored
+  h[16] = width;         // width / stored length low byte
+  h[17] = decimals;      // decimals / stored length high byte
   file.append(reinterpret_cast<const char*>(h), sizeof h);
 }
 
@@ -41,8 +41,7 @@ void add_numeric(std::string& file, std::string_view name, double value, std::ui
   append_f64le(file, value);
 }
 
-void add_date(std::string& file, std::string_view name, double day_number,
-              std::uint8_t type_flag) {
+void add_date(std::string& file, std::string_view name, double day_number, std::uint8_t type_flag) {
   add_header(file, name, static_cast<std::uint8_t>('D' | type_flag), 8, 0);
   append_f64le(file, day_number);
 }

@@ -2,10 +2,9 @@
 // quietly (or fails the way the program promises), never crashes, and never
 // reports success after a failure.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <bit>
 #include <cerrno>
@@ -97,9 +96,15 @@ TEST(BadInput, DamagedFilesListQuietly) {
       {"all-0xFF headers back to back, then a short tail", repeat('\xff', 100),
        std::string(kFfColumns) + kFfColumns + kFfColumns},
       {"name with no terminator",
-       [] { std::string f; add_logical(f, "ABCDEFGHIJK", 1); add_numeric(f, repeat('\xff', 11), 1.5); return f; }(),
+       [] {
+         std::string f;
+         add_logical(f, "ABCDEFGHIJK", 1);
+         add_numeric(f, repeat('\xff', 11), 1.5);
+         return f;
+       }(),
        "ABCDEFGHIJK  L    1    0  .T.\n" + repeat('\xff', 11) + "  N   10    2  1.500000\n"},
-      {"stored length 65535, nothing after the header", huge_text("", false), "HUGE        C  254  255  \n"},
+      {"stored length 65535, nothing after the header", huge_text("", false),
+       "HUGE        C  254  255  \n"},
       {"stored length 65535, cut after 1000 bytes", huge_text(repeat('x', 1000), false),
        "HUGE        C  254  255  " + repeat('x', 1000) + "\n"},
       {"stored length 65535, one byte short", huge_text(repeat('y', 65534), false),
@@ -111,8 +116,8 @@ TEST(BadInput, DamagedFilesListQuietly) {
        huge_text("ab" + std::string(1, '\0') + repeat('\xff', 65532), true),
        "HUGE        C  254  255  ab\nNEXT        L    1    0  .T.\n"},
       {"dates that are NaN, infinite, huge or negative", odd_doubles('D'),
-       lines('D', {stars, stars, stars, stars, stars, early, stars, stars, stars, "  -  -    ", stars, early,
-                   early, early, early, early})},
+       lines('D', {stars, stars, stars, stars, stars, early, stars, stars, stars, "  -  -    ",
+                   stars, early, early, early, early, early})},
       {"numbers that are NaN, infinite, huge or negative", odd_doubles('N'),
        lines('N', {"nan", "nan", "nan", "nan", "inf", "-inf", "1208925819614629000000000.000000",
                    "1208925819614629000000000.000000", max_text, "1" + repeat('0', 100) + ".000000",
@@ -142,19 +147,33 @@ TEST(BadInput, EveryTypeByteTakesItsValueSize) {
     add_header(f, "V", static_cast<std::uint8_t>(type), 8, 0);
     std::string value;
     switch (letter) {
-      case 'C': f += std::string("TEXT\0\0\0\0", 8); value = "TEXT\n"; break;
-      case 'N': append_f64le(f, 1.5); value = "1.500000\n"; break;
-      case 'D': append_f64le(f, 2447893.0); value = "01-01-1990\n"; break;
-      case 'L': f += 'Y'; value = ".T.\n"; break;
-      default: break;
+      case 'C':
+        f += std::string("TEXT\0\0\0\0", 8);
+        value = "TEXT\n";
+        break;
+      case 'N':
+        append_f64le(f, 1.5);
+        value = "1.500000\n";
+        break;
+      case 'D':
+        append_f64le(f, 2447893.0);
+        value = "01-01-1990\n";
+        break;
+      case 'L':
+        f += 'Y';
+        value = ".T.\n";
+        break;
+      default:
+        break;
     }
     add_logical(f, "NEXT", 0);
     char name[16];
     std::snprintf(name, sizeof name, "T%03d", type);
     dir.put(std::string(name) + ".MEM", f);
     args.push_back(name);
-    want += "** " + std::string(name) + ".MEM **\nV           " + letter + (letter == 'C' ? "    7" : "    8") +
-            "    0  " + value + "NEXT        L    1    0  .F.\n";
+    want += "** " + std::string(name) + ".MEM **\nV           " + letter +
+            (letter == 'C' ? "    7" : "    8") + "    0  " + value +
+            "NEXT        L    1    0  .F.\n";
   }
   RunResult r = run_kalvo(dir.str(), args);
   EXPECT_EQ(r.out, want);
@@ -202,10 +221,13 @@ TEST(BadInput, UnreadableFileIsAnOpenFailure) {
   }
   const struct {
     std::string arg, name;
-  } cases[] = {{"locked", "LOCKED.MEM"}, {"locked2", "LOCKED2.MEM"}, {"shut/inner", "SHUT/INNER.MEM"}};
+  } cases[] = {
+      {"locked", "LOCKED.MEM"}, {"locked2", "LOCKED2.MEM"}, {"shut/inner", "SHUT/INNER.MEM"}};
   for (const auto& c : cases) {
     RunResult r = run_kalvo(dir.str(), {"one", c.arg, "one"});
-    EXPECT_EQ(r.out, "** ONE.MEM **\nONE         L    1    0  .T.\nError opening file " + c.name + "\n") << c.arg;
+    EXPECT_EQ(r.out,
+              "** ONE.MEM **\nONE         L    1    0  .T.\nError opening file " + c.name + "\n")
+        << c.arg;
     EXPECT_EQ(r.status, 1) << c.arg;
   }
 }
@@ -220,7 +242,8 @@ TEST(BadInput, OutputFailureMidRunIsReportedOnce) {
   dir.put("BIG.MEM", big);
   RunOptions options;
   options.stdout_to = StdoutTo::kDevFull;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"big"}, {"big", "big", "missing"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"big"}, {"big", "big", "missing"}}) {
     RunResult r = run_kalvo(dir.str(), args, options);
     EXPECT_EQ(r.status, 1) << args.size();
     EXPECT_EQ(r.err, "kalvo: write error: No space left on device\n") << args.size();

@@ -24,7 +24,7 @@ TEST(SplitCommandLine, RulesTable) {
       {"a b", {"a", "b"}},
       {"  a \t\t b  ", {"a", "b"}},  // runs of blanks are one separation
       {"a\tb", {"a", "b"}},
-      {"a\rb c", {"a"}},  // read up to the first CR
+      {"a\rb c", {"a"}},                            // read up to the first CR
       {std::string_view("a b\0c", 5), {"a", "b"}},  // or NUL
       {"\"a b\" c", {"!a b", "c"}},
       {"x\"a b\"y", {"!xa by"}},
@@ -33,12 +33,12 @@ TEST(SplitCommandLine, RulesTable) {
       {"\"\"", {"!"}},  // quotes alone: an empty word
       {"\"\" \"\"", {"!", "!"}},
       {"a \"\" b", {"a", "!", "b"}},
-      {"\"a\"\"b\"", {"!ab"}},  // no doubled-quote escape
-      {"\\\"a", {"\"a"}},  // odd backslashes: literal quote
-      {"\\\\\"a b\"", {"!\\a b"}},  // even: n/2 backslashes, quote opens
-      {"\\\\\\\"a", {"\\\"a"}},  // three: one backslash, literal quote
-      {"\\\\\\\\\"x\"", {"!\\\\x"}},  // four: two backslashes, quote opens
-      {"\"a \\\" b\"", {"!a \" b"}},  // literal quote keeps the stretch open
+      {"\"a\"\"b\"", {"!ab"}},           // no doubled-quote escape
+      {"\\\"a", {"\"a"}},                // odd backslashes: literal quote
+      {"\\\\\"a b\"", {"!\\a b"}},       // even: n/2 backslashes, quote opens
+      {"\\\\\\\"a", {"\\\"a"}},          // three: one backslash, literal quote
+      {"\\\\\\\\\"x\"", {"!\\\\x"}},     // four: two backslashes, quote opens
+      {"\"a \\\" b\"", {"!a \" b"}},     // literal quote keeps the stretch open
       {"a\\b\\\\c\\", {"a\\b\\\\c\\"}},  // backslashes before other bytes stay
       {"..\\data\\vars", {"..\\data\\vars"}},
       {"\"*.mem\"", {"!*.mem"}},

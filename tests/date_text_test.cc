@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -65,9 +65,8 @@ TEST(DateText, FractionOnLeapDayKeepsLeapDay) {
 TEST(DateText, BlankMarkIsRecognisedByItsLogarithm) {
   double next = std::nextafter(1.0e100, 2.0e100);
   EXPECT_EQ(std::log10(next) == 100.0, text(next) == "  -  -    ");
-  EXPECT_EQ(text(std::nextafter(1.0e100, 0.0)), std::log10(std::nextafter(1.0e100, 0.0)) == 100.0
-                                                     ? "  -  -    "
-                                                     : "**-**-****");
+  EXPECT_EQ(text(std::nextafter(1.0e100, 0.0)),
+            std::log10(std::nextafter(1.0e100, 0.0)) == 100.0 ? "  -  -    " : "**-**-****");
 }
 
 // Every whole day from 1 March 1600 to 31 December 9999 against a civil

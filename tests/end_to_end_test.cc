@@ -107,8 +107,9 @@ TEST(EndToEnd, NamesAreFoundWithoutRegardToCase) {
   dir.put("Data/Sub/notes.Mem", one_logical("B", 0));
   dir.put("long_lower_case_name_well_past_sixty_seven_characters_of_working_name.mem",
           one_logical("C", 1));
-  RunResult r = kalvo(dir, {"VARS", "data/sub/notes", "data\\SUB\\Notes",
-                            "long_lower_case_name_well_past_sixty_seven_characters_of_working_name"});
+  RunResult r =
+      kalvo(dir, {"VARS", "data/sub/notes", "data\\SUB\\Notes",
+                  "long_lower_case_name_well_past_sixty_seven_characters_of_working_name"});
   EXPECT_EQ(r.out,
             "** VARS.MEM **\nA           L    1    0  .T.\n"
             "** DATA/SUB/NOTES.MEM **\nB           L    1    0  .F.\n"
@@ -174,15 +175,24 @@ TEST(EndToEnd, FileLoopEdgeCases) {
     std::string out;
     int status;
   } cases[] = {
-      {"empty file prints only its title", {"empty", "one"},
-       "** EMPTY.MEM **\n** ONE.MEM **\nONE         L    1    0  .T.\n", 0},
-      {"second file missing stops the run", {"one", "missing", "three"},
-       "** ONE.MEM **\nONE         L    1    0  .T.\nError opening file MISSING.MEM\n", 1},
-      {"same file twice is listed twice", {"one", "ONE.MEM"},
-       "** ONE.MEM **\nONE         L    1    0  .T.\n** ONE.MEM **\nONE         L    1    0  .T.\n", 0},
+      {"empty file prints only its title",
+       {"empty", "one"},
+       "** EMPTY.MEM **\n** ONE.MEM **\nONE         L    1    0  .T.\n",
+       0},
+      {"second file missing stops the run",
+       {"one", "missing", "three"},
+       "** ONE.MEM **\nONE         L    1    0  .T.\nError opening file MISSING.MEM\n",
+       1},
+      {"same file twice is listed twice",
+       {"one", "ONE.MEM"},
+       "** ONE.MEM **\nONE         L    1    0  .T.\n** ONE.MEM **\nONE         L    1    0  .T.\n",
+       0},
       {"empty word becomes .MEM", {""}, "** .MEM **\nDOT         L    1    0  .T.\n", 0},
       {"directory is an open failure", {"subdir"}, "Error opening file SUBDIR.MEM\n", 1},
-      {"unmatched pattern is opened as typed", {"nomatch*.zzz"}, "Error opening file NOMATCH*.ZZZ\n", 1},
+      {"unmatched pattern is opened as typed",
+       {"nomatch*.zzz"},
+       "Error opening file NOMATCH*.ZZZ\n",
+       1},
   };
   for (const auto& c : cases) {
     RunResult r = kalvo(dir, c.args);
@@ -217,7 +227,8 @@ TEST(EndToEnd, OutputFailureIsReported) {
   for (StdoutTo to : {StdoutTo::kDevFull, StdoutTo::kClosed}) {
     RunOptions options;
     options.stdout_to = to;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"a"}, std::vector<std::string>{}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a"}, std::vector<std::string>{}}) {
       RunResult r = kalvo(dir, args, options);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err.rfind("kalvo: ", 0), 0u) << r.err;
@@ -273,12 +284,14 @@ TEST(EndToEnd, PatternsExpandWithoutRegardToCase) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {"sorted, hidden left out", {"*.mem"},
+      {"sorted, hidden left out",
+       {"*.mem"},
        titled("A.MEM", "A") + titled("AB.MEM", "AB") + titled("B.MEM", "B")},
       {"? is exactly one character", {"?.MEM"}, titled("A.MEM", "A") + titled("B.MEM", "B")},
       {"prefix with /", {"sub/*.mem"}, titled("SUB/X.MEM", "X")},
       {"prefix with \\", {"sub\\*"}, titled("SUB\\X.MEM", "X")},
-      {"words keep their order", {"b", "a*.mem"},
+      {"words keep their order",
+       {"b", "a*.mem"},
        titled("B.MEM", "B") + titled("A.MEM", "A") + titled("AB.MEM", "AB")},
   };
   for (const auto& c : cases) {
@@ -312,7 +325,8 @@ TEST(EndToEnd, MatchedSubdirectoryIsAnOpenFailure) {
 TEST(EndToEnd, StreamedFileIsTheBuiltFile) {
   TempDir dir;
   auto add = [](std::string& f, std::size_t i) {
-    add_character(f, std::to_string(i), std::string(i % 50, 'x'), static_cast<std::uint16_t>(i % 60));
+    add_character(f, std::to_string(i), std::string(i % 50, 'x'),
+                  static_cast<std::uint16_t>(i % 60));
     add_numeric(f, "N", static_cast<double>(i) / 3.0);
   };
   std::string built;

@@ -103,8 +103,10 @@ std::string reference_fixed(double v) {
   if (decimals[6] >= '5') {
     std::size_t i = kept.size();
     while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-    if (i == 0) kept.insert(kept.begin(), '1');
-    else ++kept[i - 1];
+    if (i == 0)
+      kept.insert(kept.begin(), '1');
+    else
+      ++kept[i - 1];
   }
   return sign + kept.substr(0, kept.size() - 6) + "." + kept.substr(kept.size() - 6);
 }
@@ -136,7 +138,8 @@ TEST(FixedNotation, AgreesWithReferenceNearHalfMillionths) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 20000; ++i) {
     int digits = 1 + i % 15;  // size of the count of millionths
-    double micros = std::floor(std::pow(10.0, digits - 1) * (1.0 + 9.0 * std::generate_canonical<double, 53>(rng)));
+    double micros = std::floor(std::pow(10.0, digits - 1) *
+                               (1.0 + 9.0 * std::generate_canonical<double, 53>(rng)));
     double v = (micros + 0.5) / 1e6;
     for (int step = 0; step < 6; ++step) v = std::nextafter(v, 0.0);
     for (int step = 0; step <= 12; ++step, v = std::nextafter(v, 1e300))

@@ -20,7 +20,7 @@ TEST(ExpandLineEnds, EveryLineFeedBecomesCrLf) {
       {"", ""},
       {"no line end", "no line end"},
       {"a\n", "a\r\n"},
-      {"\n\n\n", "\r\n\r\n\r\n"},  // the worst case doubles
+      {"\n\n\n", "\r\n\r\n\r\n"},    // the worst case doubles
       {"a\r\nb\n", "a\r\r\nb\r\n"},  // a stored CR stays: CR CR LF
       {std::string("x\0\ny", 4), std::string("x\0\r\ny", 5)},
   };

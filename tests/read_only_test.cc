@@ -2,9 +2,8 @@
 // regard to case and by patterns, and failing on directories and missing
 // names, leaves every byte, time stamp and entry on disk as it was.
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,13 +29,16 @@ struct Entry {
   timespec mtime{}, ctime{};
 };
 
-bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool operator==(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // Everything under root, hidden entries included, by relative path.
 std::map<std::string, Entry> snapshot(const std::filesystem::path& root) {
   std::map<std::string, Entry> entries;
   std::vector<std::filesystem::path> paths = {root};
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) paths.push_back(e.path());
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    paths.push_back(e.path());
   for (const auto& p : paths) {
     struct stat st;
     EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
@@ -69,7 +71,8 @@ TEST(ReadOnly, ListingChangesNothingOnDisk) {
 
   // Old time stamps, so that any write would show, however coarse the clock.
   std::vector<std::filesystem::path> all = {dir.path};
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path)) all.push_back(e.path());
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path))
+    all.push_back(e.path());
   for (const auto& p : all) {
     timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), old, AT_SYMLINK_NOFOLLOW), 0) << p;

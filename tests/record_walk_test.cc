@@ -25,7 +25,8 @@ std::string list(const std::string& file, std::size_t chunk = 1 << 20, std::size
   std::string in_block(in_size, '\0');
   char out_block[512];
   BlockReader in;
-  reader_init(in, fill_from_memory, &src, reinterpret_cast<unsigned char*>(in_block.data()), in_size);
+  reader_init(in, fill_from_memory, &src, reinterpret_cast<unsigned char*>(in_block.data()),
+              in_size);
   std::string text;
   TextOut out;
   out_init(out, append_to_string, &text, out_block, sizeof out_block);
@@ -51,7 +52,8 @@ const char kFourLines[] =
     "DUEDATE     D    8    0  01-01-1990\n";
 
 TEST(RecordWalk, FourKindsOfValue) {
-  for (std::size_t chunk : {1u, 5u, 31u, 33u, 4096u}) EXPECT_EQ(list(four_variables(), chunk), kFourLines);
+  for (std::size_t chunk : {1u, 5u, 31u, 33u, 4096u})
+    EXPECT_EQ(list(four_variables(), chunk), kFourLines);
 }
 
 TEST(RecordWalk, ShortTailIsNeverShown) {
@@ -64,6 +66,7 @@ TEST(RecordWalk, ShortTailIsNeverShown) {
 }
 
 TEST(RecordWalk, LineTable) {
+  // clang-format off
   const struct {
     const char* what;
     std::string file;
@@ -92,6 +95,7 @@ TEST(RecordWalk, LineTable) {
       {"LF inside a value stays", [] { std::string f; add_character(f, "T", "a\nb", 4); return f; }(),
        "T           C    3    0  a\nb\n"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(list(c.file, 7), c.expected) << c.what;
 }
 
@@ -120,8 +124,8 @@ TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
       add_logical(f, "NEXT", 1);
       std::string shown = nul ? text.substr(0, stored / 2) : text;
       char cols[64];
-      std::snprintf(cols, sizeof cols, "T           C  %3d  %3d  ", static_cast<int>(stored % 256) - 1,
-                    static_cast<int>(stored / 256));
+      std::snprintf(cols, sizeof cols, "T           C  %3d  %3d  ",
+                    static_cast<int>(stored % 256) - 1, static_cast<int>(stored / 256));
       std::string want = cols + shown + "\nNEXT        L    1    0  .T.\n";
       EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << stored << " " << nul;
       EXPECT_EQ(list(f, 7), want) << stored << " " << nul;
@@ -134,7 +138,8 @@ TEST(RecordWalk, UnknownTypeContinuesOnSameLine) {
   add_header(f, "ODD", 'X', 7, 3);
   add_header(f, "LOWER", 'c', 2, 0);  // lower-case letters are other letters
   add_logical(f, "AFTER", 1);
-  EXPECT_EQ(list(f), "ODD         X    7    3  LOWER       c    2    0  AFTER       L    1    0  .T.\n");
+  EXPECT_EQ(list(f),
+            "ODD         X    7    3  LOWER       c    2    0  AFTER       L    1    0  .T.\n");
 }
 
 TEST(RecordWalk, NulTypeWritesNulByte) {

@@ -32,7 +32,8 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
     dup2(err_pipe[1], 2);
     for (int fd = 3; fd < 64; ++fd) close(fd);
     if (options.max_open_files > 0) {
-      rlimit lim{static_cast<rlim_t>(options.max_open_files), static_cast<rlim_t>(options.max_open_files)};
+      rlimit lim{static_cast<rlim_t>(options.max_open_files),
+                 static_cast<rlim_t>(options.max_open_files)};
       setrlimit(RLIMIT_NOFILE, &lim);
     }
     std::vector<char*> args;
@@ -50,7 +51,8 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   while (open_fds > 0) {
     int wait_ms = -1;
     if (options.timeout_seconds > 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         kill(pid, SIGKILL);  // the pipes then close and the loop ends
         wait_ms = -1;

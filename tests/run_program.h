@@ -17,7 +17,7 @@ struct RunResult {
 
 struct RunOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
-  int max_open_files = 0;  // RLIMIT_NOFILE for the child when not 0
+  int max_open_files = 0;   // RLIMIT_NOFILE for the child when not 0
   int timeout_seconds = 0;  // when not 0, the child is killed after this long
 };
 

@@ -19,7 +19,7 @@ TEST(WildcardMatch, Table) {
       {"*.mem", "a.memo", false},
       {"*", "", true},
       {"*", "any.thing.at.all", true},  // * runs over dots
-      {"a*", "a", true},  // and may be empty
+      {"a*", "a", true},                // and may be empty
       {"*a*b*", "xxaxxbxx", true},
       {"*a*b*", "xxbxxaxx", false},
       {"?", "", false},
@@ -36,7 +36,8 @@ TEST(WildcardMatch, Table) {
       {"", "", true},
       {"", "a", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
 }
 
 TEST(WildcardMatch, LongInputsStayQuick) {
@@ -76,16 +77,16 @@ TEST(ExpandWords, PatternsTable) {
     V in;
     V out;
   } cases[] = {
-      {{"*.mem"}, {"A.MEM", "a.mem", "b.mem"}},  // byte order, case-sensitive
+      {{"*.mem"}, {"A.MEM", "a.mem", "b.mem"}},                      // byte order, case-sensitive
       {{"z", "*.MEM", "y"}, {"z", "A.MEM", "a.mem", "b.mem", "y"}},  // words keep their order
       {{"?.mem"}, {"A.MEM", "a.mem", "b.mem"}},
       {{"nomatch*.zzz"}, {"nomatch*.zzz"}},  // no match: as typed
       {{"*"}, {"A.MEM", "SUB", "a.mem", "b.mem", "notes.txt"}},
       {{"data\\*.mem"}, {"data\\X1.MEM", "data\\x2.mem"}},  // prefix as typed
       {{"missing/*.mem"}, {"missing/*.mem"}},
-      {{"C:*.mem"}, {"C:D.MEM"}},  // drive colon
+      {{"C:*.mem"}, {"C:D.MEM"}},          // drive colon
       {{"C:\\dir/*"}, {"C:\\dir/E.MEM"}},  // nearest separator
-      {{"ab:*.mem"}, {"ab:*.mem"}},  // colon elsewhere: as typed
+      {{"ab:*.mem"}, {"ab:*.mem"}},        // colon elsewhere: as typed
       {{"plain.mem"}, {"plain.mem"}},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,7 @@ namespace {
 // alike, the first in byte order is kept.
 struct Entry {
   std::string name;
-  bool several = false;             // other entries fold to the same name
+  bool several = false;  // other entries fold to the same name
 };
 
 // One directory's entries: all their names, and keyed by the names folded

@@ -40,8 +40,10 @@ std::size_t put_unsigned(char* out, std::uint64_t v) {
     put_pair(p, static_cast<unsigned>(v % 100));
     v /= 100;
   }
-  if (v >= 10) put_pair(p - 2, static_cast<unsigned>(v));
-  else p[-1] = static_cast<char>('0' + v);
+  if (v >= 10)
+    put_pair(p - 2, static_cast<unsigned>(v));
+  else
+    p[-1] = static_cast<char>('0' + v);
   return len;
 }
 
@@ -91,7 +93,8 @@ std::size_t format_fixed(double value, char* out) {
   char sci[40];
   std::to_chars_result r =
       std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, kSignificant - 1);
-  const char* e = static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(r.ptr - sci)));
+  const char* e =
+      static_cast<const char*>(std::memchr(sci, 'e', static_cast<std::size_t>(r.ptr - sci)));
   int exp10 = 0;
   std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
   char sig[kSignificant];

@@ -16,8 +16,8 @@ namespace kalvo {
 // match without regard to ASCII case. Matching a name of n bytes against a
 // pattern of m bytes costs O(n * (m / 64 + 1)), with no backtracking.
 struct CompiledPattern {
-  std::size_t states = 0;  // pattern length after folding runs of *
-  std::size_t words = 0;   // 64-bit words per state set
+  std::size_t states = 0;              // pattern length after folding runs of *
+  std::size_t words = 0;               // 64-bit words per state set
   std::vector<std::uint64_t> accepts;  // per byte value: states it advances
   std::vector<std::uint64_t> stars;    // states that are a *
 };
