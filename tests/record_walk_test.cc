@@ -36,24 +36,16 @@ std::string list(const std::string& file, std::size_t chunk = 1 << 20, std::size
   return text;
 }
 
-std::string four_variables() {
-  std::string f;
-  add_numeric(f, "TOTAL", 123.45, 10, 2);
-  add_character(f, "CUSTNAME", "Smith & Co", 21);
-  add_logical(f, "ACTIVE", 1);
-  add_date(f, "DUEDATE", 2447893.0);
-  return f;
-}
-
 const char kFourLines[] =
     "TOTAL       N   10    2  123.450000\n"
     "CUSTNAME    C   20    0  Smith & Co\n"
     "ACTIVE      L    1    0  .T.\n"
     "DUEDATE     D    8    0  01-01-1990\n";
 
+// The sample holds one variable of each kind and ends in a 0x1A byte.
 TEST(RecordWalk, FourKindsOfValue) {
   for (std::size_t chunk : {1u, 5u, 31u, 33u, 4096u})
-    EXPECT_EQ(list(four_variables(), chunk), kFourLines);
+    EXPECT_EQ(list(example_sample(), chunk), kFourLines);
 }
 
 TEST(RecordWalk, ShortTailIsNeverShown) {
