@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "memfile_builder.h"
-#include "run_program.h"
+#include "run_kalvo.h"
 #include "temp_dir.h"
 
 namespace kalvo {
@@ -19,53 +19,8 @@ namespace {
 
 using namespace kalvo::testing;
 
-std::string env_or(const char* name, const char* fallback) {
-  const char* env = std::getenv(name);
-  return env && *env ? env : fallback;
-}
-
-// The binary under test is KALVO_BINARY, run through KALVO_LAUNCHER when
-// that is set: the path of a program given the binary and its arguments,
-// such as a wrapper that runs a Windows build under wine.
-std::string kalvo_binary() { return env_or("KALVO_BINARY", KALVO_BINARY); }
-std::string kalvo_launcher() { return env_or("KALVO_LAUNCHER", ""); }
-
-// With KALVO_CRLF=1 the binary is expected to end lines with CR LF, as a
-// Windows text stream does. Every LF must then follow a CR, and each CR LF
-// is turned back into LF, so that the same expected texts hold: the text
-// compared equals the expected one exactly when the bytes written equal the
-// expected text with each of its LFs turned into CR LF.
-void expect_crlf_line_ends(std::string& text, const char* stream) {
-  std::string lf;
-  std::size_t bare = 0, first_bare = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r') && bare++ == 0) first_bare = i;
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    lf += text[i];
-  }
-  if (bare > 0)
-    ADD_FAILURE() << bare << " LF without CR in " << stream << ", the first at byte " << first_bare;
-  text = std::move(lf);
-}
-
-RunResult kalvo_in(const std::string& dir, std::vector<std::string> args, RunOptions options = {}) {
-  args.insert(args.begin(), kalvo_binary());
-  std::string launcher = kalvo_launcher();
-  if (!launcher.empty()) {
-    args.insert(args.begin(), launcher);
-    // A limit on open files would bind the launcher as well.
-    options.max_open_files = 0;
-  }
-  RunResult r = run_program(args, dir, options);
-  if (env_or("KALVO_CRLF", "") == "1") {
-    expect_crlf_line_ends(r.out, "standard output");
-    expect_crlf_line_ends(r.err, "standard error");
-  }
-  return r;
-}
-
 RunResult kalvo(const TempDir& dir, std::vector<std::string> args, const RunOptions& options = {}) {
-  return kalvo_in(dir.str(), std::move(args), options);
+  return run_kalvo(dir.str(), std::move(args), options);
 }
 
 std::string read_all(const std::string& path) {
@@ -126,7 +81,7 @@ TEST(EndToEnd, DotDotInBackslashPathIsFound) {
   RunResult r = kalvo(dir, {"..\\data\\vars"});
   // Run from the top: the name has a dot, so no extension is added.
   EXPECT_EQ(r.out, "Error opening file ..\\DATA\\VARS\n");
-  r = kalvo_in(dir.str() + "/work", {"..\\data\\vars"});
+  r = run_kalvo(dir.str() + "/work", {"..\\data\\vars"});
   EXPECT_EQ(r.out, "** ..\\DATA\\VARS **\nX           L    1    0  .T.\n");
   EXPECT_EQ(r.status, 0);
 }
@@ -343,7 +298,7 @@ TEST(EndToEnd, BundledExamplesMatchGenerator) {
   EXPECT_EQ(read_all(examples + "SAMPLE.MEM"), example_sample());
   EXPECT_EQ(read_all(examples + "ALLTYPES.MEM"), example_alltypes());
   TempDir dir;
-  RunResult r = kalvo_in(KALVO_SOURCE_DIR, {"examples/sample"});
+  RunResult r = run_kalvo(KALVO_SOURCE_DIR, {"examples/sample"});
   EXPECT_EQ(r.out, std::string("** EXAMPLES/SAMPLE.MEM **\n") + kSampleListing);
 }
 

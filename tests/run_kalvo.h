@@ -2,24 +2,62 @@
 #ifndef KALVO_TESTS_RUN_KALVO_H_
 #define KALVO_TESTS_RUN_KALVO_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
 
 namespace kalvo {
 
-// The binary under test: $KALVO_BINARY when set, else the one just built.
-inline std::string kalvo_binary() {
-  const char* env = std::getenv("KALVO_BINARY");
-  return env && *env ? env : KALVO_BINARY;
+inline std::string env_or(const char* name, const char* fallback) {
+  const char* env = std::getenv(name);
+  return env && *env ? env : fallback;
 }
 
+// The binary under test is KALVO_BINARY, run through KALVO_LAUNCHER when
+// that is set: the path of a program given the binary and its arguments,
+// such as a wrapper that runs a Windows build under wine.
+inline std::string kalvo_binary() { return env_or("KALVO_BINARY", KALVO_BINARY); }
+inline std::string kalvo_launcher() { return env_or("KALVO_LAUNCHER", ""); }
+
+// With KALVO_CRLF=1 the binary is expected to end lines with CR LF, as a
+// Windows text stream does. Every LF must then follow a CR, and each CR LF
+// is turned back into LF, so that the same expected texts hold: the text
+// compared equals the expected one exactly when the bytes written equal the
+// expected text with each of its LFs turned into CR LF.
+inline void expect_crlf_line_ends(std::string& text, const char* stream) {
+  std::string lf;
+  std::size_t bare = 0, first_bare = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r') && bare++ == 0) first_bare = i;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf += text[i];
+  }
+  if (bare > 0)
+    ADD_FAILURE() << bare << " LF without CR in " << stream << ", the first at byte " << first_bare;
+  text = std::move(lf);
+}
+
+// Runs the binary under test in dir with the given arguments.
 inline RunResult run_kalvo(const std::string& dir, std::vector<std::string> args,
-                           const RunOptions& options = {}) {
+                           RunOptions options = {}) {
   args.insert(args.begin(), kalvo_binary());
-  return run_program(args, dir, options);
+  std::string launcher = kalvo_launcher();
+  if (!launcher.empty()) {
+    args.insert(args.begin(), launcher);
+    // A limit on open files would bind the launcher as well.
+    options.max_open_files = 0;
+  }
+  RunResult r = run_program(args, dir, options);
+  if (env_or("KALVO_CRLF", "") == "1") {
+    expect_crlf_line_ends(r.out, "standard output");
+    expect_crlf_line_ends(r.err, "standard error");
+  }
+  return r;
 }
 
 }  // namespace kalvo
