@@ -73,7 +73,7 @@ check_examples() {
     /^\.EX$/ { n++; inside = 1; next }
     /^\.EE$/ { inside = 0; next }
     inside { print > (dir "/example." n) }
-  ' "$src/man/kalvo.1.in"
+  ' "$src/kalvo/kalvo.1.in"
   for block in "$tmp"/example.*; do
     n=$((n + 1))
     # The page writes - as \-, ' as \(aq and \ as \e; \& is a zero-width mark.

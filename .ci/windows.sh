@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI stage for the Windows build: cross-compiles kalvo.exe with MinGW-w64 and
-# runs it under wine. Expects the POSIX build in build/ (kalvo and
-# build/tests/kalvo_tests), as .ci/run leaves it.
+# runs it under wine. Expects the POSIX build in build/ (bin/kalvo and
+# build/kalvo/test/kalvo_tests), as .ci/run leaves it.
 #   1. The end-to-end tests that make sense on Windows, with CR LF line ends.
 #   2. Cases that only a raw command line shows, through batch files: a line
 #      of a batch file reaches the program as its command line unchanged,
@@ -20,14 +20,14 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
-for f in build/kalvo build/tests/kalvo_tests; do
+for f in build/bin/kalvo build/kalvo/test/kalvo_tests; do
   [ -x "$f" ] || { echo "windows: $f is missing: run the POSIX build first" >&2; exit 1; }
 done
 
 # The cross build, warnings as errors as in the POSIX one.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 cmake --build build-win -j --target kalvo
-exe=$src/build-win/kalvo.exe
+exe=$src/build-win/bin/kalvo.exe
 
 # Wine without a display, a terminal or a user: its own prefix under a
 # temporary folder, no debug output, no offer to install Mono or Gecko.
@@ -86,7 +86,7 @@ e2e=(
 filter=$(printf 'EndToEnd.%s:' "${e2e[@]}")
 e2e_status=0
 KALVO_BINARY=$exe KALVO_LAUNCHER=$launcher KALVO_CRLF=1 \
-  timeout 300 build/tests/kalvo_tests --gtest_filter="${filter%:}" || e2e_status=$?
+  timeout 300 build/kalvo/test/kalvo_tests --gtest_filter="${filter%:}" || e2e_status=$?
 
 # 2. Raw command lines, in a folder of files saved with lower-case names.
 w=$tmp/work
@@ -149,7 +149,7 @@ check() {
 posix() {
   local name=$1
   shift
-  (cd "$w" && "$src/build/kalvo" "$@") | crlf >"$tmp/want/$name" || true
+  (cd "$w" && "$src/build/bin/kalvo" "$@") | crlf >"$tmp/want/$name" || true
   echo "$tmp/want/$name"
 }
 # text NAME TEXT: an expected output given literally, LF line ends.

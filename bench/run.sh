@@ -35,7 +35,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_BENCH=ON \
   -DKALVO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j --target kalvo stdio_lister make_bench_inputs measure_run kalvo_micro \
   >/dev/null
-kalvo=$build/kalvo
+kalvo=$build/bin/kalvo
 baseline=$build/bench/stdio_lister
 measure=$build/bench/measure_run
 

@@ -5,7 +5,7 @@
 
 include(GNUInstallDirs)
 
-configure_file(${PROJECT_SOURCE_DIR}/man/kalvo.1.in ${PROJECT_BINARY_DIR}/kalvo.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/kalvo/kalvo.1.in ${PROJECT_BINARY_DIR}/kalvo.1 @ONLY)
 
 # Only the program and its page: the tests and tools stay in the build folder.
 install(TARGETS kalvo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

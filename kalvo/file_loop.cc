@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/std_streams.h"
 #include "record_walk.h"
+#include "working_name.h"
 
 namespace kalvo {
 namespace {
@@ -15,14 +16,6 @@ unsigned char g_input[kInputBlock];
 char g_output[kOutputBlock];
 
 }  // namespace
-
-std::string working_name(std::string_view arg) {
-  std::string name(arg);
-  if (arg.size() <= 4 || arg.find('.') == std::string_view::npos) name += ".mem";
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
-}
 
 int list_files(const std::vector<std::string>& args, TextOut& out) {
   if (args.empty()) {

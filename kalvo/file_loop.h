@@ -3,17 +3,11 @@
 #define KALVO_FILE_LOOP_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "text_out.h"
 
 namespace kalvo {
-
-// The name a command-line word is opened and shown by: words of 4
-// characters or fewer, and longer ones without any dot, get ".mem"; then
-// a to z become A to Z and every other byte stays.
-std::string working_name(std::string_view arg);
 
 // Lists each named file in turn: title line, then its variables. Returns the
 // exit status: 0 when every file was listed; 1 after the usage message, at

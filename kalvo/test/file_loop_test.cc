@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "temp_dir.h"
+#include "working_name.h"
 
 namespace kalvo {
 namespace {
