@@ -56,7 +56,7 @@ char* put_columns(char* p, const unsigned char* header, unsigned char type) {
   p[0] = static_cast<char>(type);
   p[1] = ' ';
   p[2] = ' ';
-  std::memcpy(p + 3, kNumberColumns.text[shown_width(header) + 1], 8);
+  std::memcpy(p + 3, kNumberColumns.text[shown_width(type, header[kWidthOffset]) + 1], 8);
   std::memcpy(p + 8, kNumberColumns.text[shown_decimals(header) + 1], 8);
   return p + 13;
 }
@@ -95,14 +95,14 @@ void list_variables(BlockReader& in, TextOut& out) {
     if (header == nullptr) return;
 
     unsigned char type = header_type(header);
-    // Fetch the value size before anything else is read: the header may
-    // point into the input block, which the next read can refill.
-    std::size_t size = value_size(header);
     char* line = out_reserve(out, kLineMax);
     char* p = put_columns(line, header, type);
 
     switch (type) {
-      case kTypeCharacter:
+      case kTypeCharacter: {
+        // Fetched before the value is read: the header may point into the
+        // input block, which the next read can refill.
+        std::size_t size = stored_length(header);
         // A short text that lies whole in the input block goes straight into
         // the room reserved for the line, which the widest number needs too.
         if (size <= kFixedMaxSize && in.len - in.pos >= size) {
@@ -120,11 +120,12 @@ void list_variables(BlockReader& in, TextOut& out) {
         copy_text_value(in, out, size);
         out_char(out, '\n');
         continue;
+      }
       case kTypeNumeric:
       case kTypeDate: {
         std::size_t got;
-        const unsigned char* v = reader_take(in, size, value_scratch, &got);
-        if (got == size) {
+        const unsigned char* v = reader_take(in, kDoubleValueSize, value_scratch, &got);
+        if (got == kDoubleValueSize) {
           double d = load_f64le(v);
           if (type == kTypeNumeric) {
             p += format_fixed(d, p);
@@ -139,8 +140,8 @@ void list_variables(BlockReader& in, TextOut& out) {
       }
       case kTypeLogical: {
         std::size_t got;
-        const unsigned char* v = reader_take(in, size, value_scratch, &got);
-        if (got == size) {
+        const unsigned char* v = reader_take(in, kLogicalValueSize, value_scratch, &got);
+        if (got == kLogicalValueSize) {
           std::memcpy(p, v[0] != 0 ? ".T." : ".F.", 3);
           p += 3;
         }

@@ -23,9 +23,9 @@ void put2(char* p, std::uint32_t v) {
   p[1] = static_cast<char>('0' + v % 10);
 }
 
-}  // namespace
-
-CivilDate civil_date(double value) {
+// Inline, so that date_text's fixed texts come straight from the tests
+// here, with no kind to test again.
+inline CivilDate civil_date_of(double value) {
   // The blank mark is recognised by its logarithm, which also takes the few
   // doubles next to 1.0E+100 whose logarithm rounds to 100. Only values
   // above 1e99 can pass, so the logarithm is skipped for ordinary dates.
@@ -60,8 +60,12 @@ CivilDate civil_date(double value) {
   return {DateKind::kDate, day, month, year};
 }
 
+}  // namespace
+
+CivilDate civil_date(double value) { return civil_date_of(value); }
+
 DateText date_text(double value) {
-  CivilDate c = civil_date(value);
+  CivilDate c = civil_date_of(value);
   switch (c.kind) {
     case DateKind::kBlank:
       return fixed_text("  -  -    ");

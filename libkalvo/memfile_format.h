@@ -98,9 +98,11 @@ inline std::size_t value_size(const unsigned char* header) {
 
 // The width and decimals as they are shown: a character variable shows its
 // width byte less one, since the stored length counts the terminating NUL.
+inline int shown_width(unsigned char type, unsigned char width_byte) {
+  return type == kTypeCharacter ? width_byte - 1 : width_byte;
+}
 inline int shown_width(const unsigned char* header) {
-  int width = header[kWidthOffset];
-  return header_type(header) == kTypeCharacter ? width - 1 : width;
+  return shown_width(header_type(header), header[kWidthOffset]);
 }
 inline int shown_decimals(const unsigned char* header) { return header[kDecimalsOffset]; }
 
