@@ -297,7 +297,6 @@ TEST(EndToEnd, BundledExamplesMatchGenerator) {
   std::string examples = std::string(KALVO_SOURCE_DIR) + "/examples/";
   EXPECT_EQ(read_all(examples + "SAMPLE.MEM"), example_sample());
   EXPECT_EQ(read_all(examples + "ALLTYPES.MEM"), example_alltypes());
-  TempDir dir;
   RunResult r = run_kalvo(KALVO_SOURCE_DIR, {"examples/sample"});
   EXPECT_EQ(r.out, std::string("** EXAMPLES/SAMPLE.MEM **\n") + kSampleListing);
 }
