@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memfile_builder.h"
+#include "memfile_format.h"
 #include "memory_source.h"
 
 namespace kalvo {
@@ -175,15 +176,65 @@ TEST(RecordWalk, CutValueEndsListingAtNextHeader) {
   EXPECT_EQ(list(big), "HUGE        C  254  255  partial\n");
 }
 
-// Every prefix of a realistic file lists as a prefix of the whole listing,
-// except that its last line may end early where its value was cut.
+// Every prefix of a realistic file lists exactly its whole variables, then
+// the columns of a variable whose header is whole but whose value is cut,
+// with the text bytes read of a character value, and a line end.
 TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
+  // The bundled all-types example, variable by variable: bytes taken, line
+  // when whole, and whether the value is a text. The columns are the first
+  // 25 bytes of each line.
+  const struct {
+    std::size_t size;
+    std::string line;
+    bool text;
+  } vars[] = {
+      {32 + 13, "GREETING    C   12    0  Hello, world\n", true},
+      {32 + 1, "EMPTY       C    0    0  \n", true},
+      {32 + 0, "NOLENGTH    C   -1    0  \n", true},
+      {32 + 300, "LONGTEXT    C   43    1  " + std::string(299, '*') + "\n", true},
+      {32 + 9, "BOXCHARS    C    8    0  \xda\xc4\xbf\xb3\xd9\xc4\xc0\xb3\n", true},
+      {32 + 8, "PI          N   12    6  3.141593\n", false},
+      {32 + 8, "NEGATIVE    N    5    1  -0.500000\n", false},
+      {32 + 8, "BIG         N   20    0  99999999999999990000000.000000\n", false},
+      {32 + 8, "ROUNDUP     N   10    7  0.123457\n", false},
+      {32 + 8, "LEAPDAY     D    8    0  29-02-2000\n", false},
+      {32 + 8, "BLANKDATE   D    8    0    -  -    \n", false},
+      {32 + 8, "EARLY       D    8    0  00-00-0000\n", false},
+      {32 + 1, "YES         L    1    0  .T.\n", false},
+      {32 + 1, "NO          L    1    0  .F.\n", false},
+      {32 + 0, "ODDTYPE     X    7    3  ", false},
+      {32 + 8, "AFTERODD    N   10    0  42.000000\n", false},
+      {32 + 17, "TENCHARSXX  C   16    0  full name column\n", true},
+  };
+  constexpr std::size_t kColumns = 25;
   std::string file = example_alltypes();
-  std::string whole = list(file);
+  std::string whole;
+  std::size_t end = 0;
+  for (const auto& v : vars) {
+    whole += v.line;
+    end += v.size;
+  }
+  ASSERT_EQ(end + 1, file.size()) << "the example ends in one 0x1A byte";
+  EXPECT_EQ(list(file), whole);
   for (std::size_t n = 0; n <= file.size(); ++n) {
-    std::string part = list(file.substr(0, n), 17);
-    if (!part.empty() && part.back() == '\n') part.pop_back();
-    ASSERT_EQ(whole.compare(0, part.size(), part), 0) << "cut at " << n << ":\n" << part;
+    std::string want;
+    std::size_t start = 0;
+    for (const auto& v : vars) {
+      if (n >= start + v.size) {
+        want += v.line;
+      } else if (n >= start + kHeaderSize) {
+        want += v.line.substr(0, kColumns);
+        std::size_t read = n - start - kHeaderSize;
+        std::size_t text = v.line.size() - kColumns - 1;
+        if (v.text) want += v.line.substr(kColumns, read < text ? read : text);
+        want += '\n';
+        break;
+      } else {
+        break;
+      }
+      start += v.size;
+    }
+    ASSERT_EQ(list(file.substr(0, n), 17), want) << "cut at " << n;
   }
 }
 
