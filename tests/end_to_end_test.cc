@@ -1,7 +1,6 @@
 // Runs the built kalvo on files written into a temporary directory.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -179,15 +178,21 @@ TEST(EndToEnd, ManyFilesFitInFewHandles) {
 TEST(EndToEnd, OutputFailureIsReported) {
   TempDir dir;
   dir.put("A.MEM", one_logical("A", 1));
-  for (StdoutTo to : {StdoutTo::kDevFull, StdoutTo::kClosed}) {
+  const struct {
+    StdoutTo to;
+    const char* err;
+  } cases[] = {
+      {StdoutTo::kDevFull, "kalvo: write error: No space left on device\n"},
+      {StdoutTo::kClosed, "kalvo: standard output: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
     RunOptions options;
-    options.stdout_to = to;
+    options.stdout_to = c.to;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"a"}, std::vector<std::string>{}}) {
       RunResult r = kalvo(dir, args, options);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err.rfind("kalvo: ", 0), 0u) << r.err;
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.err, c.err);
     }
   }
 }

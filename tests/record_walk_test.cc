@@ -71,6 +71,8 @@ TEST(RecordWalk, LineTable) {
        "N           N    5    1  -0.500000\n"},
       {"logical 0xFF", [] { std::string f; add_logical(f, "L", 0xFF); return f; }(),
        "L           L    1    0  .T.\n"},
+      {"logical 0x54, an even byte", [] { std::string f; add_logical(f, "L", 'T'); return f; }(),
+       "L           L    1    0  .T.\n"},
       {"empty character value", [] { std::string f; add_character(f, "E", "", 0); return f; }(),
        "E           C   -1    0  \n"},
       {"stored length 200", [] { std::string f; add_character(f, "S", "abc", 200); add_logical(f, "NEXT", 1); return f; }(),
