@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "memfile_builder.h"
@@ -19,21 +20,29 @@ int append_to_string(void* ctx, const char* data, std::size_t n) {
   return 0;
 }
 
+// The output block of list(); LinesAtTheOutputBlockEnd is laid out for it.
+constexpr std::size_t kOutBlock = 512;
+
 // Lists file through small input and output blocks, so that headers,
-// values and lines straddle block edges.
+// values and lines straddle block edges. Guard bytes after the output
+// block show any write past its end.
 std::string list(const std::string& file, std::size_t chunk = 1 << 20, std::size_t in_size = 100) {
   MemorySource src{file, chunk};
   std::string in_block(in_size, '\0');
-  char out_block[512];
+  constexpr std::size_t kGuard = 32;
+  char out_block[kOutBlock + kGuard];
+  std::memset(out_block + kOutBlock, '~', kGuard);
   BlockReader in;
   reader_init(in, fill_from_memory, &src, reinterpret_cast<unsigned char*>(in_block.data()),
               in_size);
   std::string text;
   TextOut out;
-  out_init(out, append_to_string, &text, out_block, sizeof out_block);
+  out_init(out, append_to_string, &text, out_block, kOutBlock);
   list_variables(in, out);
   out_flush(out);
   EXPECT_EQ(src.pos, file.size()) << "every byte is consumed";
+  EXPECT_EQ(std::string(out_block + kOutBlock, kGuard), std::string(kGuard, '~'))
+      << "written past the output block";
   return text;
 }
 
@@ -125,6 +134,44 @@ TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
       EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << stored << " " << nul;
       EXPECT_EQ(list(f, 7), want) << stored << " " << nul;
     }
+  }
+}
+
+// Adds a character variable whose text fills its stored length, with no
+// NUL, and returns its line.
+std::string add_text(std::string& f, const char* name, std::size_t length, char c) {
+  add_character(f, name, std::string(length, c), static_cast<std::uint16_t>(length));
+  char cols[32];
+  std::snprintf(cols, sizeof cols, "%-10s  C  %3d  %3d  ", name, static_cast<int>(length % 256) - 1,
+                static_cast<int>(length / 256));
+  return cols + std::string(length, c) + "\n";
+}
+
+// Before each variable the walk makes room for 347 bytes, the longest line
+// a value of fixed size can make, and copies short texts (up to 320 bytes)
+// into that room whole. In a block of 512 bytes, lines that start at byte
+// 165 or later go to the next block unless they are long texts.
+TEST(RecordWalk, LinesAtTheOutputBlockEnd) {
+  const struct {
+    const char* what;
+    std::size_t before;  // bytes of lines ahead of the text in the block
+    const char* name;
+    std::size_t length;  // of the text
+  } cases[] = {
+      {"longest short line ends on the block's last byte", 165, "ELEVENBYTES", 320},
+      {"longest short line with one byte less room starts a block", 166, "ELEVENBYTES", 320},
+      {"long text with room for the longest short line only", 165, "ELEVENBYTES", 321},
+      {"long text's line end on the block's last byte", 165, "T", 321},
+      {"long text up to the block's end: its line end starts the next", 165, "T", 322},
+  };
+  for (const auto& c : cases) {
+    std::string f, want;
+    want += add_text(f, "F", c.before - 26, 'f');
+    ASSERT_EQ(want.size(), c.before);
+    want += add_text(f, c.name, c.length, 't');
+    add_logical(f, "NEXT", 1);
+    want += "NEXT        L    1    0  .T.\n";
+    EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << c.what;
   }
 }
 
