@@ -197,6 +197,51 @@ TEST(EndToEnd, OutputFailureIsReported) {
   }
 }
 
+// A file of count numbered variables, and its listing.
+struct Numbered {
+  std::string file, listing = "** BIG.MEM **\n";
+};
+Numbered numbered(int count) {
+  Numbered n;
+  for (int i = 0; i < count; ++i) {
+    add_numeric(n.file, "N", i);
+    n.listing += "N           N   10    2  " + std::to_string(i) + ".000000\n";
+  }
+  return n;
+}
+
+// A write that the kernel takes only part of goes on from where it stopped:
+// a stop while blocked on a full pipe ends the first write early.
+TEST(EndToEnd, ShortWritesAreCarriedOn) {
+  TempDir dir;
+  Numbered big = numbered(4000);  // about 150 KB of listing
+  dir.put("BIG.MEM", big.file);
+  RunOptions options;
+  options.stop_when_pipe_full = true;
+  RunResult r = kalvo(dir, {"big"}, options);
+  EXPECT_EQ(r.out, big.listing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+// With a file size limit inside the last write, the kernel takes that write
+// only up to the limit and fails the rest: the run fails, and the file
+// holds the listing up to the limit.
+TEST(EndToEnd, OutputCutShortByAFileSizeLimitFails) {
+  TempDir dir;
+  Numbered big = numbered(4000);
+  dir.put("BIG.MEM", big.file);
+  RunOptions options;
+  options.stdout_to = StdoutTo::kFile;
+  options.stdout_file = dir.str() + "/listing";
+  options.max_file_size = static_cast<long>(big.listing.size()) - 1000;
+  RunResult r = kalvo(dir, {"big"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvo: write error: File too large\n");
+  EXPECT_EQ(read_all(options.stdout_file),
+            big.listing.substr(0, static_cast<std::size_t>(options.max_file_size)));
+}
+
 // An LF byte inside a name or a value is written like any line end.
 TEST(EndToEnd, LineFeedsInNamesAndValuesAreLineEnds) {
   TempDir dir;
