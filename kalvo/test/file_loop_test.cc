@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "temp_dir.h"
@@ -73,6 +74,19 @@ TEST(OpenMemoryFile, ExactSpellingAmongSeveralWinsAfterDirectoryRead) {
   EXPECT_EQ(read_through_open(dir.str() + "/VARS.MEM"), "mixed");
   EXPECT_EQ(read_through_open(dir.str() + "/vars.mem"), "lower");
   EXPECT_EQ(read_through_open(dir.str() + "/vARS.MEM"), "mixed");
+}
+
+// A directory is read once, however its path is spelled: what it held then
+// answers for every spelling.
+TEST(ListDirectory, ReadOnceWhateverItsSpelling) {
+  TempDir dir;
+  dir.put("sub/a.mem", "");
+  std::vector<std::string> first, second;
+  ASSERT_TRUE(list_directory(dir.str() + "/sub", first));
+  dir.put("sub/b.mem", "");
+  ASSERT_TRUE(list_directory(dir.str() + "/./SUB", second));
+  EXPECT_EQ(first, std::vector<std::string>{"a.mem"});
+  EXPECT_EQ(second, first);
 }
 
 }  // namespace
