@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -338,6 +339,36 @@ TEST(Export, RandomFilesAgreeWithTheListing) {
                                 : r["value"].is_string() || r.contains("julian"));
       }
     }
+  }
+}
+
+// Titles of any length, with bytes that each format must escape: the
+// record prefix is copied one way when short and another when long.
+TEST(Export, TitlesOfAnyLengthAreEscaped) {
+  for (std::size_t length : {1, 40, 60, 200}) {
+    TempDir dir;
+    std::string folder = "a \"q\", b" + std::string(length, 'x');
+    std::string file;
+    add_numeric(file, "N", 2.5);
+    add_logical(file, "L", 1);
+    dir.put(folder + "/V.MEM", file);
+    std::string title = folder + "/V.MEM";
+    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    RunResult r = run_export(dir.str(), {"-f", "jsonl", folder + "/v"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<json> recs = parse_jsonl(r.out);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0]["file"], title);
+    EXPECT_EQ(recs[1]["value"], true);
+    json doc = parse_json(run_export(dir.str(), {folder + "/v"}).out);
+    EXPECT_EQ(doc[0]["file"], title);
+    EXPECT_EQ(doc[0]["variables"].size(), 2u);
+    std::vector<std::string> csv =
+        split_lines(run_export(dir.str(), {"-f", "csv", folder + "/v"}).out);
+    ASSERT_EQ(csv.size(), 3u);
+    std::string quoted = "\"";
+    for (char c : title) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    EXPECT_EQ(csv[2], quoted + "\",L,L,1,0,true,,,false");
   }
 }
 
