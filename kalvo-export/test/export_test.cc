@@ -273,7 +273,9 @@ TEST(Export, RandomFilesAgreeWithTheListing) {
       switch (rng() % 4) {
         case 0: {
           std::string text;
-          for (std::size_t k = rng() % 40; k > 0; --k) {
+          // Now and then longer than the room of one record.
+          std::size_t length = rng() % 8 == 0 ? 1000 + rng() % 3000 : rng() % 40;
+          for (std::size_t k = length; k > 0; --k) {
             auto b = static_cast<unsigned char>(1 + rng() % 255);
             if (b != '\n' && b != '\r') text += static_cast<char>(b);
           }
