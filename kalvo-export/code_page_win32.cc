@@ -66,6 +66,13 @@ std::string load_code_page(const std::string& name, CodePage& page) {
                out[1] <= 0xDFFF) {
       c = 0x10000 + ((static_cast<char32_t>(out[0]) - 0xD800) << 10) + (out[1] - 0xDC00);
     }
+    // Windows gives the bytes that its own code pages leave undefined (0x81
+    // in 1252, 0x98 in 1251) as the C1 control of the same number, where
+    // iconv and the code pages' definitions have no character. Only the
+    // ISO-8859 pages define 0x80 to 0x9F so.
+    bool iso_8859 = cp >= 28591 && cp <= 28605;
+    if (!iso_8859 && b >= 0x80 && b <= 0x9F && c == static_cast<char32_t>(b))
+      c = kReplacementCharacter;
     page.point[b] = c;
   }
   return "";
