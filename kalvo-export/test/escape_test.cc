@@ -1,6 +1,6 @@
 // Texts through the escape tables: the quick copy of plain words gives the
-// same bytes as the table byte by byte, and what JSON gets parses back to
-// the texts' characters.
+// same bytes as the table byte by byte, the quick test for CSV quoting the
+// same answer, and what JSON gets parses back to the texts' characters.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -84,6 +84,12 @@ TEST(Escape, WordCopyMatchesTableForEveryFormatAndPage) {
         std::string shifted = std::string("x").append(s);
         ASSERT_EQ(escaped(t, s), by_table(t, s)) << static_cast<int>(f) << " " << s;
         ASSERT_EQ(escaped(t, shifted), by_table(t, shifted));
+        if (f == Format::kCsv) {
+          bool any = s.empty();
+          for (unsigned char b : s) any = any || t.needs_quotes[b];
+          const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+          ASSERT_EQ(field_needs_quotes(t, bytes, s.size()), any) << s;
+        }
         if (f == Format::kJson) {
           nlohmann::json parsed =
               nlohmann::json::parse(std::string("\"").append(escaped(t, s)).append("\""));
