@@ -102,8 +102,17 @@ std::string valid_utf8(std::string_view bytes);
 // Appends the UTF-8 form of c.
 std::size_t put_utf8(char* p, char32_t c);
 
-// -1 to 255, as the width and decimals columns hold.
-char* put_small(char* p, int v);
+// -1 to 255, as the width and decimals columns hold: from a table of texts
+// padded to 4 bytes.
+struct SmallNumbers {
+  char text[257][4];
+  unsigned char len[257];
+};
+extern const SmallNumbers kSmallNumbers;
+inline char* put_small(char* p, int v) {
+  std::memcpy(p, kSmallNumbers.text[v + 1], 4);
+  return p + kSmallNumbers.len[v + 1];
+}
 char* put_count(char* p, std::size_t v);
 
 // YYYY-MM-DD.
