@@ -1,7 +1,5 @@
 #include "record_walk.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 #include "byte_order.h"
@@ -47,40 +45,19 @@ constexpr NumberColumns kNumberColumns = make_number_columns();
 constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-// Marks the zero bytes of w: the lowest marked byte is its first zero byte
-// (bytes above it may be marked wrongly, through the borrow).
-std::uint64_t zero_bytes(std::uint64_t w) {
-  return (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
-}
-
-// The length of the name: its bytes up to the first NUL, at most the 11 of
-// the field, searched as two overlapping 8-byte words.
-std::size_t name_length(const unsigned char* name) {
-  if (std::uint64_t z = zero_bytes(load_u64le(name)); z != 0)
-    return static_cast<std::size_t>(std::countr_zero(z)) / 8;
-  constexpr std::size_t kTail = kNameSize - 8;
-  if (std::uint64_t z = zero_bytes(load_u64le(name + kTail)); z != 0)
-    return kTail + static_cast<std::size_t>(std::countr_zero(z)) / 8;
-  return kNameSize;
-}
-
 // The columns before the value, written straight into the output buffer,
 // which has room for kLineMax bytes: the fixed-size copies below may write
 // past the columns, into room that the value takes later.
 char* put_columns(char* p, const unsigned char* header, unsigned char type) {
-  std::size_t name_len = name_length(header + kNameOffset);
+  std::size_t name_len = header_name_length(header);
   std::memcpy(p, header + kNameOffset, kNameSize);
   std::memcpy(p + name_len, kBlanks, sizeof kBlanks);  // padding and separator
   p += (name_len < kNameColumn ? kNameColumn : name_len) + 2;
   p[0] = static_cast<char>(type);
   p[1] = ' ';
   p[2] = ' ';
-  int width = header[kWidthOffset];
-  // A character variable shows its width less one: the stored length counts
-  // the terminating NUL.
-  if (type == kTypeCharacter) --width;
-  std::memcpy(p + 3, kNumberColumns.text[width + 1], 8);
-  std::memcpy(p + 8, kNumberColumns.text[header[kDecimalsOffset] + 1], 8);
+  std::memcpy(p + 3, kNumberColumns.text[shown_width(type, header[kWidthOffset]) + 1], 8);
+  std::memcpy(p + 8, kNumberColumns.text[shown_decimals(header) + 1], 8);
   return p + 13;
 }
 
@@ -114,38 +91,39 @@ void list_variables(BlockReader& in, TextOut& out) {
   // Once output has failed nothing more can be shown, and an endless input
   // (a device, a pipe) would otherwise keep the run going for ever.
   while (out.error == 0) {
-    std::size_t got;
-    const unsigned char* header = reader_take(in, kHeaderSize, header_scratch, &got);
-    if (got != kHeaderSize) return;
+    const unsigned char* header = next_header(in, header_scratch);
+    if (header == nullptr) return;
 
-    unsigned char type = header[kTypeOffset] & kTypeMask;
-    // Fetch the stored length before anything else is read: the header may
-    // point into the input block, which the next read can refill.
-    std::size_t stored = load_u16le(header + kWidthOffset);
+    unsigned char type = header_type(header);
     char* line = out_reserve(out, kLineMax);
     char* p = put_columns(line, header, type);
 
     switch (type) {
-      case kTypeCharacter:
+      case kTypeCharacter: {
+        // Fetched before the value is read: the header may point into the
+        // input block, which the next read can refill.
+        std::size_t size = stored_length(header);
         // A short text that lies whole in the input block goes straight into
         // the room reserved for the line, which the widest number needs too.
-        if (stored <= kFixedMaxSize && in.len - in.pos >= stored) {
+        if (size <= kFixedMaxSize && in.len - in.pos >= size) {
           const unsigned char* v = in.buf + in.pos;
-          in.pos += stored;
-          const void* nul = std::memchr(v, 0, stored);
+          in.pos += size;
+          const void* nul = std::memchr(v, 0, size);
           std::size_t text =
-              nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v) : stored;
+              nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v) : size;
           std::memcpy(p, v, text);
           p += text;
           *p++ = '\n';
           break;
         }
         out_commit(out, static_cast<std::size_t>(p - line));
-        copy_text_value(in, out, stored);
+        copy_text_value(in, out, size);
         out_char(out, '\n');
         continue;
+      }
       case kTypeNumeric:
       case kTypeDate: {
+        std::size_t got;
         const unsigned char* v = reader_take(in, kDoubleValueSize, value_scratch, &got);
         if (got == kDoubleValueSize) {
           double d = load_f64le(v);
@@ -161,6 +139,7 @@ void list_variables(BlockReader& in, TextOut& out) {
         break;
       }
       case kTypeLogical: {
+        std::size_t got;
         const unsigned char* v = reader_take(in, kLogicalValueSize, value_scratch, &got);
         if (got == kLogicalValueSize) {
           std::memcpy(p, v[0] != 0 ? ".T." : ".F.", 3);

@@ -23,16 +23,16 @@ void put2(char* p, std::uint32_t v) {
   p[1] = static_cast<char>('0' + v % 10);
 }
 
-}  // namespace
-
-DateText date_text(double value) {
+// Inline, so that date_text's fixed texts come straight from the tests
+// here, with no kind to test again.
+inline CivilDate civil_date_of(double value) {
   // The blank mark is recognised by its logarithm, which also takes the few
   // doubles next to 1.0E+100 whose logarithm rounds to 100. Only values
   // above 1e99 can pass, so the logarithm is skipped for ordinary dates.
-  if (value > 1e99 && std::log10(value) == kBlankMark) return fixed_text("  -  -    ");
-  if (value < kEpoch) return fixed_text("00-00-0000");
+  if (value > 1e99 && std::log10(value) == kBlankMark) return {DateKind::kBlank, 0, 0, 0};
+  if (value < kEpoch) return {DateKind::kEarly, 0, 0, 0};
   // Far dates, +inf and NaN (which fails every comparison) stop here.
-  if (!(value < kLastDay + 1.0)) return fixed_text("**-**-****");
+  if (!(value < kLastDay + 1.0)) return {DateKind::kFar, 0, 0, 0};
 
   // Whole days since 1 March 1600; the fraction (a time of day) is dropped
   // first, so it can never move a date. The subtraction is exact.
@@ -57,13 +57,32 @@ DateText date_text(double value) {
     ++year;
   }
 
+  return {DateKind::kDate, day, month, year};
+}
+
+}  // namespace
+
+CivilDate civil_date(double value) { return civil_date_of(value); }
+
+DateText date_text(double value) {
+  CivilDate c = civil_date_of(value);
+  switch (c.kind) {
+    case DateKind::kBlank:
+      return fixed_text("  -  -    ");
+    case DateKind::kEarly:
+      return fixed_text("00-00-0000");
+    case DateKind::kFar:
+      return fixed_text("**-**-****");
+    case DateKind::kDate:
+      break;
+  }
   DateText t;
-  put2(&t[0], day);
+  put2(&t[0], c.day);
   t[2] = '-';
-  put2(&t[3], month);
+  put2(&t[3], c.month);
   t[5] = '-';
-  put2(&t[6], year / 100);
-  put2(&t[8], year % 100);
+  put2(&t[6], c.year / 100);
+  put2(&t[8], c.year % 100);
   return t;
 }
 
