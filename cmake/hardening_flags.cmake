@@ -38,6 +38,14 @@ if(KALVO_HARDENING_FLAGS AND NOT KALVO_SANITIZE AND NOT KALVO_FUZZ
     check_cxx_compiler_flag(-fcf-protection KALVO_HAVE_CF_PROTECTION)
     if(KALVO_HAVE_CF_PROTECTION)
       add_compile_options(-fcf-protection)
+      # The linker marks a program as protected (IBT and SHSTK) only when
+      # every object in it is marked. The project's objects and GCC's
+      # runtime (libstdc++, libgcc, crtbegin) are; Debian 12's glibc start
+      # files (Scrt1.o, crti.o, crtn.o) are not, as that glibc is built
+      # without CET, so the mark is set here. Their code uses plain calls
+      # and returns (nothing a shadow stack objects to); the loader of a
+      # glibc without CET ignores the mark.
+      add_link_options(-Wl,-z,ibt,-z,shstk)
     endif()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     include(CheckPIESupported)

@@ -1,5 +1,5 @@
-# Install rules and packages for every program in KALVO_PROGRAMS (set in the
-# top-level CMakeLists.txt). The version is the one in project().
+# Install rules and packages for every program named with kalvo_program()
+# (cmake/programs.cmake). The version is the one in project().
 #
 # `cmake --install` puts under the prefix:
 #   POSIX    bin/PROGRAM, share/man/man1/PROGRAM.1.gz (gzip -9n), and
@@ -37,9 +37,21 @@ else()
   endif()
 endif()
 
+get_property(KALVO_PROGRAMS GLOBAL PROPERTY KALVO_PROGRAMS)
+if(NOT KALVO_PROGRAMS)
+  message(FATAL_ERROR "No program named with kalvo_program()")
+endif()
+string(REPLACE ";" "\n" programs_txt "${KALVO_PROGRAMS}")
+file(WRITE ${PROJECT_BINARY_DIR}/programs.txt "${programs_txt}\n")
+
 foreach(program IN LISTS KALVO_PROGRAMS)
   set(page ${PROJECT_BINARY_DIR}/${program}.1)
-  configure_file(${PROJECT_SOURCE_DIR}/${program}/${program}.1.in ${page} @ONLY)
+  get_target_property(source_page ${program} KALVO_PAGE)
+  if(source_page MATCHES "\\.in$")
+    configure_file(${source_page} ${page} @ONLY)
+  else()
+    configure_file(${source_page} ${page} COPYONLY)
+  endif()
   if(WIN32)
     install(TARGETS ${program} RUNTIME DESTINATION .)
     if(KALVO_MANDOC)
