@@ -12,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
+# CPack's .deb takes the modes of the folders it makes from the umask.
+umask 022
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)

@@ -14,6 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
 started=$SECONDS
+# As in release.sh: CPack's .deb takes the modes of its folders from it.
+umask 022
 
 fail() {
   echo "source.sh: FAIL: $*" >&2
