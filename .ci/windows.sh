@@ -226,6 +226,24 @@ for program in "${programs[@]}"; do
     failed=$((failed + 1))
     echo "windows: FAIL zip-page-$program: $program.html is no rendered page of version $version"
   fi
+  # The hardening that MinGW-w64 gives: a relocatable image (base
+  # relocations kept) at a high-entropy address, data not executable, and
+  # the stack protector's runtime linked in (seen in the unstripped build).
+  x86_64-w64-mingw32-objdump -p "$top/$program.exe" >"$tmp/pe-$program.txt"
+  missing=()
+  for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+    grep -qx "[[:space:]]*$flag" "$tmp/pe-$program.txt" || missing+=("$flag")
+  done
+  grep -q 'Base Relocation Directory \[\.reloc\]' "$tmp/pe-$program.txt" || missing+=(.reloc)
+  x86_64-w64-mingw32-nm "build-win/bin/$program.exe" >"$tmp/nm-$program.txt"
+  grep -q ' T __stack_chk_fail$' "$tmp/nm-$program.txt" || missing+=(__stack_chk_fail)
+  ran=$((ran + 1))
+  if [ ${#missing[@]} = 0 ]; then
+    echo "windows: ok   zip-hardening-$program"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL zip-hardening-$program: lacks ${missing[*]}"
+  fi
   # Only DLLs that are part of Windows itself.
   imports=$(x86_64-w64-mingw32-objdump -p "$top/$program.exe" | sed -n 's/^\s*DLL Name: //p' |
     tr '[:upper:]' '[:lower:]' | LC_ALL=C sort -u)
