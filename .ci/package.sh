@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # CI stage: the manual pages, `cmake --install` and the Linux packages, for
-# every program in build-release/programs.txt (kalvo_program()). Checks what
-# .ci/release.sh left in dist/ (and runs it first when dist/ is empty): lints
-# and renders each page, checks that kalvo's EXAMPLES are what kalvo really
-# prints, inspects the .deb and the .tar.gz (files, modes, owners, times),
-# runs lintian and hardening-check on the .deb, installs it with dpkg into an
-# empty root, and runs the programs that each package and a fresh install
-# prefix hold.
+# every program in programs.txt of the release build (kalvo_program()).
+# Checks what .ci/release.sh left in dist/ (and runs it first when dist/ is
+# empty): lints and renders each page, checks that kalvo's EXAMPLES are what
+# kalvo really prints, inspects the .deb and the .tar.gz (files, modes,
+# owners, times), runs lintian and hardening-check on the .deb, installs it
+# with dpkg into an empty root, and runs the programs that each package and
+# a fresh install prefix hold. KALVO_RELEASE_BUILD: as for release.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -37,7 +37,8 @@ export LC_ALL=C.UTF-8 MANWIDTH=80
 version=$(sed -n 's/^project(kalvo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in the project() line of CMakeLists.txt"
 arch=$(dpkg --print-architecture)
-build=$src/build-release
+# The native build folder that .ci/release.sh packed from.
+build=$src/${KALVO_RELEASE_BUILD:-build-release}
 dist=$src/dist
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

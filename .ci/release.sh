@@ -9,6 +9,11 @@
 # a tree unpacked from the source tarball) the one the tarball carries; so
 # the same commit gives the same bytes wherever and whenever it is built.
 # Check the sums with: (cd dist && sha256sum -c SHA256SUMS)
+#
+# KALVO_RELEASE_BUILD=dir packs from that native build folder instead of
+# build-release/ (CI passes the test build's folder, whose programs are the
+# same bytes); a folder already configured keeps its settings, but must be a
+# Release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -45,9 +50,16 @@ arch=$(dpkg --print-architecture)
 jobs=$(nproc)
 
 # The native packages and the source tarball.
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_TESTS=OFF
-cmake --build build-release -j "$jobs"
-(cd build-release && cpack && cpack --config CPackSourceConfig.cmake)
+native=${KALVO_RELEASE_BUILD:-build-release}
+if [ -f "$native/CMakeCache.txt" ]; then
+  cmake -S . -B "$native"
+  grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$native/CMakeCache.txt" ||
+    fail "$native is not a Release build"
+else
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_TESTS=OFF
+fi
+cmake --build "$native" -j "$jobs"
+(cd "$native" && cpack && cpack --config CPackSourceConfig.cmake)
 
 # The Windows zip.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
@@ -55,10 +67,10 @@ cmake --build build-win -j "$jobs"
 (cd build-win && cpack)
 
 artifacts=(
-  "build-release/kalvo_${version}_$arch.deb"
-  "build-release/kalvo-$version-Linux.tar.gz"
+  "$native/kalvo_${version}_$arch.deb"
+  "$native/kalvo-$version-Linux.tar.gz"
   "build-win/kalvo-$version-win64.zip"
-  "build-release/kalvo-$version.tar.gz"
+  "$native/kalvo-$version.tar.gz"
 )
 rm -rf dist
 mkdir dist
