@@ -203,12 +203,15 @@ dpkg-deb -x "$deb" "$tmp/deb-root"
 for program in "${programs[@]}"; do
   binary=$tmp/deb-root/usr/bin/$program
   file "$binary" | grep -q 'ELF.*, stripped' || fail "the .deb's $program is not a stripped ELF binary"
-  # hardening-check: every item yes. Stack clash protection may be unknown:
-  # it finds the probe loop only in a function with a stack frame of 4 KiB or
-  # more, and the programs have none (their blocks are not on the stack).
+  # hardening-check: every item yes, or unknown where there is nothing to
+  # protect. Stack clash protection: it finds the probe loop only in a
+  # function with a stack frame of 4 KiB or more, and the programs have none
+  # (their blocks are not on the stack; checked below). Fortify Source: a
+  # program may call none of the libc functions that have checking variants.
   hardening-check "$binary" | tee "$tmp/hardening.out" || fail "hardening-check finds $program unhardened"
   if grep -v ': yes' "$tmp/hardening.out" | grep -v '^/' |
-    grep -v '^ Stack clash protection: unknown, no -fstack-clash-protection instructions found$'; then
+    grep -v -e '^ Stack clash protection: unknown, no -fstack-clash-protection instructions found$' \
+      -e '^ Fortify Source functions: unknown, no protectable libc functions used$'; then
     fail "hardening-check has an item for $program that is not yes"
   fi
   if objdump -d --no-show-raw-insn "$binary" | grep -E 'sub +\$0x([0-9a-f]{4,}),%rsp'; then
