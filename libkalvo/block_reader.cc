@@ -43,16 +43,4 @@ const unsigned char* reader_gather(BlockReader& r, std::size_t n, unsigned char*
   return scratch;
 }
 
-std::size_t reader_skip(BlockReader& r, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    std::size_t avail = reader_fill(r);
-    if (avail == 0) break;
-    std::size_t k = avail < n - done ? avail : n - done;
-    r.pos += k;
-    done += k;
-  }
-  return done;
-}
-
 }  // namespace kalvo

@@ -47,9 +47,6 @@ inline const unsigned char* reader_take(BlockReader& r, std::size_t n, unsigned 
   return reader_gather(r, n, scratch, got);
 }
 
-// Skips up to n bytes; returns how many were skipped.
-std::size_t reader_skip(BlockReader& r, std::size_t n);
-
 }  // namespace kalvo
 
 #endif  // KALVO_BLOCK_READER_H_

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   RunResult r;
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
+  if (options.stop_when_pipe_full) fcntl(out_pipe[1], F_SETPIPE_SZ, 1);  // rounded up to a page
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -26,6 +28,8 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
       dup2(out_pipe[1], 1);
     } else if (options.stdout_to == StdoutTo::kDevFull) {
       dup2(open("/dev/full", O_WRONLY), 1);
+    } else if (options.stdout_to == StdoutTo::kFile) {
+      dup2(open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     } else {
       close(1);
     }
@@ -36,6 +40,14 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
                  static_cast<rlim_t>(options.max_open_files)};
       setrlimit(RLIMIT_NOFILE, &lim);
     }
+    if (options.max_file_size > 0) {
+      // With SIGXFSZ ignored, a write past the limit fails with EFBIG instead
+      // of killing the child.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit lim{static_cast<rlim_t>(options.max_file_size),
+                 static_cast<rlim_t>(options.max_file_size)};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -44,6 +56,26 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (options.stop_when_pipe_full) {
+    // A full pipe leaves the child blocked in a write that the pipe has
+    // taken part of; a stop ends that write early. A child that exits
+    // first is left alone.
+    int capacity = fcntl(out_pipe[0], F_GETPIPE_SZ);
+    for (int waited_ms = 0; waited_ms < 10000; ++waited_ms) {
+      int queued = 0;
+      siginfo_t info{};
+      if (ioctl(out_pipe[0], FIONREAD, &queued) != 0 || queued >= capacity) break;
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid)
+        break;
+      usleep(1000);
+    }
+    kill(pid, SIGSTOP);
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOWAIT) == 0 &&
+        info.si_code == CLD_STOPPED)
+      kill(pid, SIGCONT);
+  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&r.out, &r.err};

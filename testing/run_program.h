@@ -7,7 +7,7 @@
 
 namespace kalvo {
 
-enum class StdoutTo { kPipe, kDevFull, kClosed };
+enum class StdoutTo { kPipe, kDevFull, kClosed, kFile };
 
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
@@ -17,8 +17,14 @@ struct RunResult {
 
 struct RunOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
+  std::string stdout_file;  // with kFile: standard output, created or emptied
   int max_open_files = 0;   // RLIMIT_NOFILE for the child when not 0
+  long max_file_size = 0;   // when not 0, RLIMIT_FSIZE for the child, SIGXFSZ ignored
   int timeout_seconds = 0;  // when not 0, the child is killed after this long
+  // With kPipe: the pipe holds one page, and once the child has filled it
+  // the child is stopped and continued before anything is read. A write of
+  // more than a page then returns early, with only part of it written.
+  bool stop_when_pipe_full = false;
 };
 
 // Runs argv[0] with the given arguments in dir, with no standard input.

@@ -1,7 +1,6 @@
 // Runs the built kalvo on files written into a temporary directory.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -179,17 +178,68 @@ TEST(EndToEnd, ManyFilesFitInFewHandles) {
 TEST(EndToEnd, OutputFailureIsReported) {
   TempDir dir;
   dir.put("A.MEM", one_logical("A", 1));
-  for (StdoutTo to : {StdoutTo::kDevFull, StdoutTo::kClosed}) {
+  const struct {
+    StdoutTo to;
+    const char* err;
+  } cases[] = {
+      {StdoutTo::kDevFull, "kalvo: write error: No space left on device\n"},
+      {StdoutTo::kClosed, "kalvo: standard output: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
     RunOptions options;
-    options.stdout_to = to;
+    options.stdout_to = c.to;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"a"}, std::vector<std::string>{}}) {
       RunResult r = kalvo(dir, args, options);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err.rfind("kalvo: ", 0), 0u) << r.err;
-      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.err, c.err);
     }
   }
+}
+
+// A file of count numbered variables, and its listing.
+struct Numbered {
+  std::string file, listing = "** BIG.MEM **\n";
+};
+Numbered numbered(int count) {
+  Numbered n;
+  for (int i = 0; i < count; ++i) {
+    add_numeric(n.file, "N", i);
+    n.listing += "N           N   10    2  " + std::to_string(i) + ".000000\n";
+  }
+  return n;
+}
+
+// A write that the kernel takes only part of goes on from where it stopped:
+// a stop while blocked on a full pipe ends the first write early.
+TEST(EndToEnd, ShortWritesAreCarriedOn) {
+  TempDir dir;
+  Numbered big = numbered(4000);  // about 150 KB of listing
+  dir.put("BIG.MEM", big.file);
+  RunOptions options;
+  options.stop_when_pipe_full = true;
+  RunResult r = kalvo(dir, {"big"}, options);
+  EXPECT_EQ(r.out, big.listing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+// With a file size limit inside the last write, the kernel takes that write
+// only up to the limit and fails the rest: the run fails, and the file
+// holds the listing up to the limit.
+TEST(EndToEnd, OutputCutShortByAFileSizeLimitFails) {
+  TempDir dir;
+  Numbered big = numbered(4000);
+  dir.put("BIG.MEM", big.file);
+  RunOptions options;
+  options.stdout_to = StdoutTo::kFile;
+  options.stdout_file = dir.str() + "/listing";
+  options.max_file_size = static_cast<long>(big.listing.size()) - 1000;
+  RunResult r = kalvo(dir, {"big"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvo: write error: File too large\n");
+  EXPECT_EQ(read_all(options.stdout_file),
+            big.listing.substr(0, static_cast<std::size_t>(options.max_file_size)));
 }
 
 // An LF byte inside a name or a value is written like any line end.
@@ -245,6 +295,9 @@ TEST(EndToEnd, PatternsExpandWithoutRegardToCase) {
       {"? is exactly one character", {"?.MEM"}, titled("A.MEM", "A") + titled("B.MEM", "B")},
       {"prefix with /", {"sub/*.mem"}, titled("SUB/X.MEM", "X")},
       {"prefix with \\", {"sub\\*"}, titled("SUB\\X.MEM", "X")},
+      {"one directory spelled two ways",
+       {"sub/*.mem", "./SUB/*.mem"},
+       titled("SUB/X.MEM", "X") + titled("./SUB/X.MEM", "X")},
       {"words keep their order",
        {"b", "a*.mem"},
        titled("B.MEM", "B") + titled("A.MEM", "A") + titled("AB.MEM", "AB")},
@@ -297,7 +350,6 @@ TEST(EndToEnd, BundledExamplesMatchGenerator) {
   std::string examples = std::string(KALVO_SOURCE_DIR) + "/examples/";
   EXPECT_EQ(read_all(examples + "SAMPLE.MEM"), example_sample());
   EXPECT_EQ(read_all(examples + "ALLTYPES.MEM"), example_alltypes());
-  TempDir dir;
   RunResult r = run_kalvo(KALVO_SOURCE_DIR, {"examples/sample"});
   EXPECT_EQ(r.out, std::string("** EXAMPLES/SAMPLE.MEM **\n") + kSampleListing);
 }

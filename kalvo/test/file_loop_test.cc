@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "temp_dir.h"
@@ -64,6 +65,16 @@ TEST(OpenMemoryFile, DirectoryReadOnceAnswersAheadOfExactName) {
   EXPECT_EQ(read_through_open(dir.str() + "/vars.mem"), "lower");
 }
 
+// Every letter from a to z is matched without regard to case, both on the
+// first search and once the directory is known.
+TEST(OpenMemoryFile, EveryLetterIsFoundInEitherCase) {
+  TempDir dir;
+  dir.put("abcdefghijklmnopqrstuvwxyz.mem", "letters");
+  std::string name = dir.str() + "/ABCDEFGHIJKLMNOPQRSTUVWXYZ.MEM";
+  EXPECT_EQ(read_through_open(name), "letters");
+  EXPECT_EQ(read_through_open(name), "letters");
+}
+
 // A spelling that exists wins even when another entry of the same folded
 // name comes first in byte order.
 TEST(OpenMemoryFile, ExactSpellingAmongSeveralWinsAfterDirectoryRead) {
@@ -73,6 +84,19 @@ TEST(OpenMemoryFile, ExactSpellingAmongSeveralWinsAfterDirectoryRead) {
   EXPECT_EQ(read_through_open(dir.str() + "/VARS.MEM"), "mixed");
   EXPECT_EQ(read_through_open(dir.str() + "/vars.mem"), "lower");
   EXPECT_EQ(read_through_open(dir.str() + "/vARS.MEM"), "mixed");
+}
+
+// A directory is read once, however its path is spelled: what it held then
+// answers for every spelling.
+TEST(ListDirectory, ReadOnceWhateverItsSpelling) {
+  TempDir dir;
+  dir.put("sub/a.mem", "");
+  std::vector<std::string> first, second;
+  ASSERT_TRUE(list_directory(dir.str() + "/sub", first));
+  dir.put("sub/b.mem", "");
+  ASSERT_TRUE(list_directory(dir.str() + "/./SUB", second));
+  EXPECT_EQ(first, std::vector<std::string>{"a.mem"});
+  EXPECT_EQ(second, first);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "memfile_builder.h"
+#include "memfile_format.h"
 #include "memory_source.h"
 
 namespace kalvo {
@@ -18,21 +20,29 @@ int append_to_string(void* ctx, const char* data, std::size_t n) {
   return 0;
 }
 
+// The output block of list(); LinesAtTheOutputBlockEnd is laid out for it.
+constexpr std::size_t kOutBlock = 512;
+
 // Lists file through small input and output blocks, so that headers,
-// values and lines straddle block edges.
+// values and lines straddle block edges. Guard bytes after the output
+// block show any write past its end.
 std::string list(const std::string& file, std::size_t chunk = 1 << 20, std::size_t in_size = 100) {
   MemorySource src{file, chunk};
   std::string in_block(in_size, '\0');
-  char out_block[512];
+  constexpr std::size_t kGuard = 32;
+  char out_block[kOutBlock + kGuard];
+  std::memset(out_block + kOutBlock, '~', kGuard);
   BlockReader in;
   reader_init(in, fill_from_memory, &src, reinterpret_cast<unsigned char*>(in_block.data()),
               in_size);
   std::string text;
   TextOut out;
-  out_init(out, append_to_string, &text, out_block, sizeof out_block);
+  out_init(out, append_to_string, &text, out_block, kOutBlock);
   list_variables(in, out);
   out_flush(out);
   EXPECT_EQ(src.pos, file.size()) << "every byte is consumed";
+  EXPECT_EQ(std::string(out_block + kOutBlock, kGuard), std::string(kGuard, '~'))
+      << "written past the output block";
   return text;
 }
 
@@ -69,6 +79,8 @@ TEST(RecordWalk, LineTable) {
       {"negative number", [] { std::string f; add_numeric(f, "N", -0.5, 5, 1); return f; }(),
        "N           N    5    1  -0.500000\n"},
       {"logical 0xFF", [] { std::string f; add_logical(f, "L", 0xFF); return f; }(),
+       "L           L    1    0  .T.\n"},
+      {"logical 0x54, an even byte", [] { std::string f; add_logical(f, "L", 'T'); return f; }(),
        "L           L    1    0  .T.\n"},
       {"empty character value", [] { std::string f; add_character(f, "E", "", 0); return f; }(),
        "E           C   -1    0  \n"},
@@ -125,6 +137,44 @@ TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
   }
 }
 
+// Adds a character variable whose text fills its stored length, with no
+// NUL, and returns its line.
+std::string add_text(std::string& f, const char* name, std::size_t length, char c) {
+  add_character(f, name, std::string(length, c), static_cast<std::uint16_t>(length));
+  char cols[32];
+  std::snprintf(cols, sizeof cols, "%-10s  C  %3d  %3d  ", name, static_cast<int>(length % 256) - 1,
+                static_cast<int>(length / 256));
+  return cols + std::string(length, c) + "\n";
+}
+
+// Before each variable the walk makes room for 347 bytes, the longest line
+// a value of fixed size can make, and copies short texts (up to 320 bytes)
+// into that room whole. In a block of 512 bytes, lines that start at byte
+// 165 or later go to the next block unless they are long texts.
+TEST(RecordWalk, LinesAtTheOutputBlockEnd) {
+  const struct {
+    const char* what;
+    std::size_t before;  // bytes of lines ahead of the text in the block
+    const char* name;
+    std::size_t length;  // of the text
+  } cases[] = {
+      {"longest short line ends on the block's last byte", 165, "ELEVENBYTES", 320},
+      {"longest short line with one byte less room starts a block", 166, "ELEVENBYTES", 320},
+      {"long text with room for the longest short line only", 165, "ELEVENBYTES", 321},
+      {"long text's line end on the block's last byte", 165, "T", 321},
+      {"long text up to the block's end: its line end starts the next", 165, "T", 322},
+  };
+  for (const auto& c : cases) {
+    std::string f, want;
+    want += add_text(f, "F", c.before - 26, 'f');
+    ASSERT_EQ(want.size(), c.before);
+    want += add_text(f, c.name, c.length, 't');
+    add_logical(f, "NEXT", 1);
+    want += "NEXT        L    1    0  .T.\n";
+    EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << c.what;
+  }
+}
+
 TEST(RecordWalk, UnknownTypeContinuesOnSameLine) {
   std::string f;
   add_header(f, "ODD", 'X', 7, 3);
@@ -175,15 +225,65 @@ TEST(RecordWalk, CutValueEndsListingAtNextHeader) {
   EXPECT_EQ(list(big), "HUGE        C  254  255  partial\n");
 }
 
-// Every prefix of a realistic file lists as a prefix of the whole listing,
-// except that its last line may end early where its value was cut.
+// Every prefix of a realistic file lists exactly its whole variables, then
+// the columns of a variable whose header is whole but whose value is cut,
+// with the text bytes read of a character value, and a line end.
 TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
+  // The bundled all-types example, variable by variable: bytes taken, line
+  // when whole, and whether the value is a text. The columns are the first
+  // 25 bytes of each line.
+  const struct {
+    std::size_t size;
+    std::string line;
+    bool text;
+  } vars[] = {
+      {32 + 13, "GREETING    C   12    0  Hello, world\n", true},
+      {32 + 1, "EMPTY       C    0    0  \n", true},
+      {32 + 0, "NOLENGTH    C   -1    0  \n", true},
+      {32 + 300, "LONGTEXT    C   43    1  " + std::string(299, '*') + "\n", true},
+      {32 + 9, "BOXCHARS    C    8    0  \xda\xc4\xbf\xb3\xd9\xc4\xc0\xb3\n", true},
+      {32 + 8, "PI          N   12    6  3.141593\n", false},
+      {32 + 8, "NEGATIVE    N    5    1  -0.500000\n", false},
+      {32 + 8, "BIG         N   20    0  99999999999999990000000.000000\n", false},
+      {32 + 8, "ROUNDUP     N   10    7  0.123457\n", false},
+      {32 + 8, "LEAPDAY     D    8    0  29-02-2000\n", false},
+      {32 + 8, "BLANKDATE   D    8    0    -  -    \n", false},
+      {32 + 8, "EARLY       D    8    0  00-00-0000\n", false},
+      {32 + 1, "YES         L    1    0  .T.\n", false},
+      {32 + 1, "NO          L    1    0  .F.\n", false},
+      {32 + 0, "ODDTYPE     X    7    3  ", false},
+      {32 + 8, "AFTERODD    N   10    0  42.000000\n", false},
+      {32 + 17, "TENCHARSXX  C   16    0  full name column\n", true},
+  };
+  constexpr std::size_t kColumns = 25;
   std::string file = example_alltypes();
-  std::string whole = list(file);
+  std::string whole;
+  std::size_t end = 0;
+  for (const auto& v : vars) {
+    whole += v.line;
+    end += v.size;
+  }
+  ASSERT_EQ(end + 1, file.size()) << "the example ends in one 0x1A byte";
+  EXPECT_EQ(list(file), whole);
   for (std::size_t n = 0; n <= file.size(); ++n) {
-    std::string part = list(file.substr(0, n), 17);
-    if (!part.empty() && part.back() == '\n') part.pop_back();
-    ASSERT_EQ(whole.compare(0, part.size(), part), 0) << "cut at " << n << ":\n" << part;
+    std::string want;
+    std::size_t start = 0;
+    for (const auto& v : vars) {
+      if (n >= start + v.size) {
+        want += v.line;
+      } else if (n >= start + kHeaderSize) {
+        want += v.line.substr(0, kColumns);
+        std::size_t read = n - start - kHeaderSize;
+        std::size_t text = v.line.size() - kColumns - 1;
+        if (v.text) want += v.line.substr(kColumns, read < text ? read : text);
+        want += '\n';
+        break;
+      } else {
+        break;
+      }
+      start += v.size;
+    }
+    ASSERT_EQ(list(file.substr(0, n), 17), want) << "cut at " << n;
   }
 }
 

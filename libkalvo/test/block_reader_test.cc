@@ -27,7 +27,6 @@ TEST(BlockReader, TakeGathersAcrossFillsAndReportsShortTail) {
     } while (got == 32);
     EXPECT_EQ(seen, data) << "chunk " << chunk;
     EXPECT_EQ(got, 100u % 32u);
-    EXPECT_EQ(reader_skip(r, 5), 0u);
   }
 }
 
@@ -36,7 +35,10 @@ TEST(BlockReader, ReadFailureEndsLikeEndOfFile) {
   unsigned char block[4];
   BlockReader r;
   reader_init(r, fill_then_fail, &src, block, sizeof block);
-  EXPECT_EQ(reader_skip(r, 100), 10u);
+  unsigned char scratch[100];
+  std::size_t got = 0;
+  reader_take(r, sizeof scratch, scratch, &got);
+  EXPECT_EQ(got, 10u);
   EXPECT_EQ(reader_fill(r), 0u);
   EXPECT_EQ(src.calls_after_failure, 0);
 }

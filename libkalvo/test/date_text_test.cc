@@ -41,7 +41,7 @@ TEST(DateText, CalendarTable) {
       {2451545.5, "01-01-2000"},
       {2451604.0, "29-02-2000"},
       {2451605.0, "01-03-2000"},
-      {2305507.0 + 146097.0, "29-02-2000"},  // last day of the first four centuries
+      {2305507.0 + 2 * 146097.0, "29-02-2400"},  // last day of the second four centuries
       {2488129.0, "01-03-2100"},
       {5373484.0, "31-12-9999"},
       {5373484.9, "31-12-9999"},
@@ -83,10 +83,12 @@ TEST(DateText, EveryDayMatchesProlepticGregorian) {
   }
 }
 
+// Consecutive doubles from 2^80 up, each a different far date.
 TEST(DateText, HugeValuesAnswerAtOnce) {
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 100000; ++i) {
-    EXPECT_EQ(text(std::ldexp(1.0, 80) + i), "**-**-****");
+  double v = std::ldexp(1.0, 80);
+  for (int i = 0; i < 100000; ++i, v = std::nextafter(v, 2 * v)) {
+    EXPECT_EQ(text(v), "**-**-****");
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }

@@ -10,8 +10,8 @@ namespace {
 
 TEST(WildcardMatch, Table) {
   const struct {
-    const char* pattern;
-    const char* name;
+    std::string pattern;
+    std::string name;
     bool match;
   } cases[] = {
       {"*.mem", "A.MEM", true},
@@ -35,6 +35,11 @@ TEST(WildcardMatch, Table) {
       {"[ab]", "[ab]", true},  // brackets are ordinary
       {"", "", true},
       {"", "a", false},
+      // 63 literals put the * on the last state of the first 64-bit word:
+      // what follows it is reached only through the carry into the next.
+      {std::string(63, 'a') + "*b", std::string(63, 'a') + "b", true},
+      {std::string(63, 'a') + "*b", std::string(63, 'a') + "xyb", true},
+      {std::string(63, 'a') + "*b", std::string(63, 'a') + "bx", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
@@ -72,6 +77,8 @@ TEST(ExpandWords, PatternsTable) {
       {"data\\", {"X1.MEM", "x2.mem"}},
       {"C:", {"D.MEM"}},
       {"C:\\dir/", {"E.MEM"}},
+      {"ab:", {"F.MEM"}},  // found only if a colon there were taken as a prefix
+      {":", {"G.MEM"}},
   };
   const struct {
     V in;
@@ -87,6 +94,7 @@ TEST(ExpandWords, PatternsTable) {
       {{"C:*.mem"}, {"C:D.MEM"}},          // drive colon
       {{"C:\\dir/*"}, {"C:\\dir/E.MEM"}},  // nearest separator
       {{"ab:*.mem"}, {"ab:*.mem"}},        // colon elsewhere: as typed
+      {{":*.mem"}, {":*.mem"}},
       {{"plain.mem"}, {"plain.mem"}},
   };
   for (const auto& c : cases) {
