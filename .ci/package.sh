@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# CI stage: the manual page, `cmake --install` and the packages. Builds
-# kalvo (Release) in build-package/, lints and renders the page, checks that
-# its EXAMPLES are what kalvo really prints, makes the .deb and .tar.gz with
-# cpack, inspects them, and runs the kalvo each of them and a fresh install
-# prefix hold.
+# CI stage: the manual pages, `cmake --install` and the Linux packages, for
+# every program in programs.txt of the release build (kalvo_program()).
+# Checks what .ci/release.sh left in dist/ (and runs it first when dist/ is
+# empty): lints and renders each page, checks that kalvo's EXAMPLES are what
+# kalvo really prints, inspects the .deb and the .tar.gz (files, modes,
+# owners, times), runs lintian and hardening-check on the .deb, installs it
+# with dpkg into an empty root, and runs the programs that each package and
+# a fresh install prefix hold. KALVO_RELEASE_BUILD: as for release.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -17,6 +20,9 @@ command -v groff >/dev/null || need+=(groff-base)
 command -v man >/dev/null || need+=(man-db)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
+command -v lintian >/dev/null || need+=(lintian)
+# hardening-check; devscripts' recommendations are not needed for it.
+command -v hardening-check >/dev/null || need+=(devscripts)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
@@ -31,7 +37,9 @@ export LC_ALL=C.UTF-8 MANWIDTH=80
 version=$(sed -n 's/^project(kalvo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in the project() line of CMakeLists.txt"
 arch=$(dpkg --print-architecture)
-build=$src/build-package
+# The native build folder that .ci/release.sh packed from.
+build=$src/${KALVO_RELEASE_BUILD:-build-release}
+dist=$src/dist
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -51,21 +59,26 @@ check_listing() {
   diff -u "$tmp/sample.expected" "$tmp/sample.out" || fail "$1 listed the example wrongly"
 }
 
-# check_page PAGE: man renders it, preprocessed (tables), with the version.
+# check_page PAGE PROGRAM: man renders it (gzip-compressed or not),
+# preprocessed (tables), with the sections every page has, kalvo's with its
+# own, and with the version.
 check_page() {
+  local headings=(NAME SYNOPSIS DESCRIPTION 'EXIT STATUS')
+  [ "$2" != kalvo ] || headings+=('FILE FORMAT' EXAMPLES NOTES)
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
   [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err"; fail "man -l $1 complained"; }
-  for heading in NAME SYNOPSIS DESCRIPTION 'FILE FORMAT' 'EXIT STATUS' EXAMPLES NOTES; do
+  for heading in "${headings[@]}"; do
     grep -q "^$heading\$" "$tmp/page.txt" || fail "$1 renders without the $heading section"
   done
-  grep -q "kalvo $version" "$tmp/page.txt" || fail "$1 renders without kalvo $version"
+  grep -Eq "kalvo(-[a-z]+)? $version" "$tmp/page.txt" || fail "$1 renders without the version $version"
   if grep -n 'T{\|T}\|@PROJECT_VERSION@\|^\.' "$tmp/page.txt"; then
     fail "$1 renders with roff source left in it"
   fi
 }
 
-# check_examples BINDIR: each .EX block of the page is "$ command" and its
-# output; the command, run in the source folder with that kalvo, must print it.
+# check_examples BINDIR: each .EX block of kalvo's page is "$ command" and
+# its output; the command, run in the source folder with that kalvo, must
+# print it.
 check_examples() {
   local n=0 block cmd
   rm -f "$tmp"/example.*
@@ -89,6 +102,22 @@ check_examples() {
   echo "package.sh: the page's $n examples match the program's output"
 }
 
+# run_programs BINDIR: kalvo lists the example; every other program starts
+# (no input, no arguments) and ends with a status of its own, not the
+# loader's 126 or 127 nor a signal's.
+run_programs() {
+  local program rc
+  for program in "${programs[@]}"; do
+    if [ "$program" = kalvo ]; then
+      check_listing "$1/kalvo"
+      continue
+    fi
+    rc=0
+    (cd "$tmp" && timeout 20 "$1/$program" </dev/null >/dev/null 2>&1) || rc=$?
+    [ "$rc" -lt 124 ] || fail "$1/$program ended with status $rc"
+  done
+}
+
 # check_files ROOT EXPECTED...: ROOT holds exactly these files.
 check_files() {
   local root=$1
@@ -98,27 +127,37 @@ check_files() {
   diff -u "$tmp/files.expected" "$tmp/files.out" || fail "$root holds other files than expected"
 }
 
-rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_TESTS=OFF
-cmake --build "$build" -j --target kalvo
+# The artifacts: .ci/release.sh makes them, when .ci/run has not just done so.
+deb=$dist/kalvo_${version}_$arch.deb
+tgz=$dist/kalvo-$version-Linux.tar.gz
+if [ ! -f "$deb" ] || [ ! -f "$tgz" ] || [ ! -f "$build/programs.txt" ]; then
+  bash .ci/release.sh
+fi
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
+mapfile -t programs <"$build/programs.txt"
+[ ${#programs[@]} -gt 0 ] && [ "${programs[0]}" = kalvo ] ||
+  fail "$build/programs.txt does not start with kalvo"
+echo "package.sh: programs: ${programs[*]}"
 
-# The manual page, as configured with the version.
-page=$build/kalvo.1
-grep -q "\"kalvo $version\"" "$page" || fail "$page does not carry version $version"
-lint=$(mandoc -T lint -W style "$page" 2>&1) || { echo "$lint"; fail "mandoc -T lint failed"; }
-[ -z "$lint" ] || { echo "$lint"; fail "mandoc -T lint has messages"; }
-lint=$(groff -t -man -ww -z "$page" 2>&1) || { echo "$lint"; fail "groff -ww -z failed"; }
-[ -z "$lint" ] || { echo "$lint"; fail "groff -ww -z has warnings"; }
-check_page "$page"
-echo "package.sh: the page lints clean (mandoc -T lint -W style, groff -ww -z) and renders"
+# What each package holds, beside the programs and their pages.
+docs=(share/doc/kalvo/changelog.gz share/doc/kalvo/copyright)
+expected=("${docs[@]}")
+for program in "${programs[@]}"; do
+  expected+=("bin/$program" "share/man/man1/$program.1.gz")
+done
 
-# The packages.
-(cd "$build" && cpack)
-deb=$build/kalvo_${version}_$arch.deb
-tgz=$build/kalvo-$version-Linux.tar.gz
-[ -f "$deb" ] || fail "cpack made no $deb"
-[ -f "$tgz" ] || fail "cpack made no $tgz"
+# The manual pages, as configured with the version.
+for program in "${programs[@]}"; do
+  page=$build/$program.1
+  lint=$(mandoc -T lint -W style "$page" 2>&1) || { echo "$lint"; fail "mandoc -T lint $page failed"; }
+  [ -z "$lint" ] || { echo "$lint"; fail "mandoc -T lint $page has messages"; }
+  lint=$(groff -t -man -ww -z "$page" 2>&1) || { echo "$lint"; fail "groff -ww -z $page failed"; }
+  [ -z "$lint" ] || { echo "$lint"; fail "groff -ww -z $page has warnings"; }
+  check_page "$page" "$program"
+done
+echo "package.sh: the pages lint clean (mandoc -T lint -W style, groff -ww -z) and render"
 
+# The .deb's control fields.
 dpkg-deb --info "$deb"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = kalvo ] || fail "Package is '$(field Package)'"
@@ -132,16 +171,57 @@ description=$(field Description)
 [ -n "$(head -n 1 <<<"$description")" ] || fail "the Description has no summary"
 [ "$(wc -l <<<"$description")" -ge 3 ] || fail "the Description has no long description"
 
+# Its files: the expected ones, owned by root, programs rwxr-xr-x, the rest
+# rw-r--r--, folders rwxr-xr-x, every entry dated SOURCE_DATE_EPOCH.
+# The source tarball records the SOURCE_DATE_EPOCH that cpack used.
+epoch=$(tar -xzOf "$dist/kalvo-$version.tar.gz" "kalvo-$version/SOURCE_DATE_EPOCH")
+[[ $epoch =~ ^[0-9]+$ ]] || fail "the source tarball records no SOURCE_DATE_EPOCH"
+epoch=$(TZ=UTC LC_ALL=C date -d "@$epoch" '+%Y-%m-%d %H:%M')
 dpkg-deb --contents "$deb" | tee "$tmp/contents"
-awk '$1 !~ /^d/ { print $1, $6 }' "$tmp/contents" >"$tmp/contents.files"
-printf '%s\n' '-rwxr-xr-x ./usr/bin/kalvo' '-rw-r--r-- ./usr/share/man/man1/kalvo.1' |
-  diff -u - "$tmp/contents.files" || fail "the .deb holds other files than kalvo and its page"
+for program in "${programs[@]}"; do
+  printf '%s\n' "-rwxr-xr-x root/root ./usr/bin/$program"
+done >"$tmp/contents.expected"
+for f in "${expected[@]}"; do
+  [[ $f == bin/* ]] || printf '%s\n' "-rw-r--r-- root/root ./usr/$f"
+done >>"$tmp/contents.expected"
+awk '$1 !~ /^d/ { print $1, $2, $6 }' "$tmp/contents" | LC_ALL=C sort >"$tmp/contents.files"
+LC_ALL=C sort "$tmp/contents.expected" | diff -u - "$tmp/contents.files" ||
+  fail "the .deb holds other files, modes or owners than expected"
+if awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")' "$tmp/contents" | grep .; then
+  fail "the .deb has folders not rwxr-xr-x root/root"
+fi
+if TZ=UTC dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv | grep -v " $epoch "; then
+  fail "the .deb has entries not dated $epoch UTC (SOURCE_DATE_EPOCH)"
+fi
+
+# lintian: no error, no warning (informational tags are shown, not failed).
+lintian --fail-on error,warning --display-info "$deb" | tee "$tmp/lintian.out" ||
+  fail "lintian reports errors or warnings"
+echo "package.sh: lintian passes the .deb (--fail-on error,warning)"
 
 dpkg-deb -x "$deb" "$tmp/deb-root"
-file "$tmp/deb-root/usr/bin/kalvo" | grep -q 'ELF.*, stripped' || fail "the .deb's kalvo is not a stripped ELF binary"
-check_listing "$tmp/deb-root/usr/bin/kalvo"
-check_page "$tmp/deb-root/usr/share/man/man1/kalvo.1"
-echo "package.sh: the .deb's kalvo lists the example and its page renders"
+for program in "${programs[@]}"; do
+  binary=$tmp/deb-root/usr/bin/$program
+  file "$binary" | grep -q 'ELF.*, stripped' || fail "the .deb's $program is not a stripped ELF binary"
+  # hardening-check: every item yes, or unknown where there is nothing to
+  # protect. Stack clash protection: it finds the probe loop only in a
+  # function with a stack frame of 4 KiB or more, and the programs have none
+  # (their blocks are not on the stack; checked below). Fortify Source: a
+  # program may call none of the libc functions that have checking variants.
+  hardening-check "$binary" | tee "$tmp/hardening.out" || fail "hardening-check finds $program unhardened"
+  if grep -v ': yes' "$tmp/hardening.out" | grep -v '^/' |
+    grep -v -e '^ Stack clash protection: unknown, no -fstack-clash-protection instructions found$' \
+      -e '^ Fortify Source functions: unknown, no protectable libc functions used$'; then
+    fail "hardening-check has an item for $program that is not yes"
+  fi
+  if objdump -d --no-show-raw-insn "$binary" | grep -E 'sub +\$0x([0-9a-f]{4,}),%rsp'; then
+    grep -q '^ Stack clash protection: yes' "$tmp/hardening.out" ||
+      fail "$program has a stack frame of 4 KiB or more, yet no stack clash probes"
+  fi
+  check_page "$tmp/deb-root/usr/share/man/man1/$program.1.gz" "$program"
+done
+run_programs "$tmp/deb-root/usr/bin"
+echo "package.sh: hardening-check finds every program hardened; they run and their pages render"
 
 # dpkg installs it into an empty root whose package database is a copy of
 # this machine's, so Depends are checked against what is really installed.
@@ -150,23 +230,29 @@ mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
 cp /var/lib/dpkg/status "$admin/status"
 dpkg --root="$tmp/dpkg-root" -i "$deb" >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log"; fail "dpkg -i failed"; }
 dpkg --root="$tmp/dpkg-root" -s kalvo | grep -qx 'Status: install ok installed' || fail "dpkg did not install kalvo"
-check_listing "$tmp/dpkg-root/usr/bin/kalvo"
-echo "package.sh: dpkg installs the .deb and its kalvo lists the example"
+run_programs "$tmp/dpkg-root/usr/bin"
+echo "package.sh: dpkg installs the .deb and its programs run"
 
+# The .tar.gz: the same files under one folder, owners 0/0, dated the same.
 top=kalvo-$version-Linux
 tar -xzf "$tgz" -C "$tmp"
-check_files "$tmp/$top" bin/kalvo share/man/man1/kalvo.1
-check_listing "$tmp/$top/bin/kalvo"
-echo "package.sh: the .tar.gz holds kalvo and its page, and its kalvo lists the example"
+check_files "$tmp/$top" "${expected[@]}"
+if TZ=UTC tar -tvzf "$tgz" | grep -v " 0/0 .* $epoch "; then
+  fail "the .tar.gz has entries not owned by 0/0 or not dated $epoch UTC"
+fi
+run_programs "$tmp/$top/bin"
+echo "package.sh: the .tar.gz holds the programs, pages and licence, and its programs run"
 
 # A plain install into a fresh prefix.
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix"
-check_files "$prefix" bin/kalvo share/man/man1/kalvo.1
-check_listing "$prefix/bin/kalvo"
-check_page "$prefix/share/man/man1/kalvo.1"
-man -M "$prefix/share/man" kalvo >"$tmp/man-kalvo.txt" 2>&1 || { cat "$tmp/man-kalvo.txt"; fail "man -M PREFIX/share/man kalvo failed"; }
-grep -q '^NAME$' "$tmp/man-kalvo.txt" || fail "man -M PREFIX/share/man kalvo shows no page"
+check_files "$prefix" "${expected[@]}"
+run_programs "$prefix/bin"
+for program in "${programs[@]}"; do
+  check_page "$prefix/share/man/man1/$program.1.gz" "$program"
+  man -M "$prefix/share/man" "$program" >"$tmp/man.txt" 2>&1 || { cat "$tmp/man.txt"; fail "man -M PREFIX/share/man $program failed"; }
+  grep -q '^NAME$' "$tmp/man.txt" || fail "man -M PREFIX/share/man $program shows no page"
+done
 check_examples "$prefix/bin"
-echo "package.sh: cmake --install gives a working kalvo and its page"
+echo "package.sh: cmake --install gives working programs and their pages"
 echo "package.sh: all package checks passed"

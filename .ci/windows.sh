@@ -6,6 +6,10 @@
 #   2. Cases that only a raw command line shows, through batch files: a line
 #      of a batch file reaches the program as its command line unchanged,
 #      where `wine prog ARGS` would quote the arguments again.
+#   3. The release zip (dist/, or made here with cpack): exactly the programs
+#      of build-win/programs.txt, their manual pages as HTML, README.md and
+#      LICENSE; unpacked into an empty folder, its programs run from there
+#      and import no DLL that Windows does not provide.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -14,6 +18,9 @@ started=$SECONDS
 need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || need+=(wine)
+command -v mandoc >/dev/null || need+=(mandoc)
+command -v unzip >/dev/null || need+=(unzip)
+command -v zip >/dev/null || need+=(zip)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update
@@ -26,8 +33,14 @@ done
 
 # The cross build, warnings as errors as in the POSIX one.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build build-win -j --target kalvo
+cmake --build build-win -j
 exe=$src/build-win/bin/kalvo.exe
+version=$(sed -n 's/^project(kalvo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$src/dist/kalvo-$version-win64.zip
+if [ ! -f "$zip" ]; then
+  (cd build-win && cpack)
+  zip=$src/build-win/kalvo-$version-win64.zip
+fi
 
 # Wine without a display, a terminal or a user: its own prefix under a
 # temporary folder, no debug output, no offer to install Mono or Gecko.
@@ -183,6 +196,95 @@ else
   echo "windows: FAIL disk-full: status $rc, standard error:"
   cat "$tmp/full.err"
 fi
+
+# 3. The zip, unpacked into an empty folder.
+mapfile -t programs <build-win/programs.txt
+unpacked=$tmp/unzip
+mkdir "$unpacked"
+(cd "$unpacked" && unzip -q "$zip")
+top=$unpacked/kalvo-$version-win64
+expected=(LICENSE README.md)
+for program in "${programs[@]}"; do expected+=("$program.exe" "$program.html"); done
+(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$tmp/zip.files"
+ran=$((ran + 1))
+if printf '%s\n' "${expected[@]}" | LC_ALL=C sort | diff -u - "$tmp/zip.files" &&
+  [ "$(ls -A "$unpacked")" = "kalvo-$version-win64" ]; then
+  echo "windows: ok   zip-contents"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL zip-contents: $zip holds other files than ${expected[*]} under kalvo-$version-win64/"
+fi
+cmp -s README.md "$top/README.md" && cmp -s LICENSE "$top/LICENSE" || {
+  failed=$((failed + 1))
+  echo "windows: FAIL zip-contents: README.md or LICENSE differs from the sources"
+}
+for program in "${programs[@]}"; do
+  ran=$((ran + 1))
+  if grep -qi '<html' "$top/$program.html" 2>/dev/null && grep -q "$version" "$top/$program.html"; then
+    echo "windows: ok   zip-page-$program"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL zip-page-$program: $program.html is no rendered page of version $version"
+  fi
+  # The hardening that MinGW-w64 gives: a relocatable image (base
+  # relocations kept) at a high-entropy address, data not executable, and
+  # the stack protector's runtime linked in (seen in the unstripped build).
+  x86_64-w64-mingw32-objdump -p "$top/$program.exe" >"$tmp/pe-$program.txt"
+  missing=()
+  for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+    grep -qx "[[:space:]]*$flag" "$tmp/pe-$program.txt" || missing+=("$flag")
+  done
+  grep -q 'Base Relocation Directory \[\.reloc\]' "$tmp/pe-$program.txt" || missing+=(.reloc)
+  x86_64-w64-mingw32-nm "build-win/bin/$program.exe" >"$tmp/nm-$program.txt"
+  grep -q ' T __stack_chk_fail$' "$tmp/nm-$program.txt" || missing+=(__stack_chk_fail)
+  ran=$((ran + 1))
+  if [ ${#missing[@]} = 0 ]; then
+    echo "windows: ok   zip-hardening-$program"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL zip-hardening-$program: lacks ${missing[*]}"
+  fi
+  # Only DLLs that are part of Windows itself.
+  imports=$(x86_64-w64-mingw32-objdump -p "$top/$program.exe" | sed -n 's/^\s*DLL Name: //p' |
+    tr '[:upper:]' '[:lower:]' | LC_ALL=C sort -u)
+  others=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|advapi32\.dll|user32\.dll|shell32\.dll|ws2_32\.dll|api-ms-win-.*\.dll' <<<"$imports" || true)
+  ran=$((ran + 1))
+  if [ -z "$others" ]; then
+    echo "windows: ok   zip-imports-$program ($(tr '\n' ' ' <<<"$imports"))"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL zip-imports-$program: it needs $others"
+  fi
+done
+# Run from the unpacked folder: kalvo lists the example (CR LF line ends);
+# the other programs start and end with a status of their own.
+cp examples/SAMPLE.MEM "$top/SAMPLE.MEM"
+rc=0
+(cd "$top" && timeout 60 wine ./kalvo.exe sample) >"$tmp/zip-kalvo.out" 2>"$tmp/zip-kalvo.err" || rc=$?
+rm "$top/SAMPLE.MEM"
+(cd "$w" && cp a.mem SAMPLE.MEM && "$src/build/bin/kalvo" sample && rm SAMPLE.MEM) | crlf >"$tmp/zip-kalvo.want"
+ran=$((ran + 1))
+if [ "$rc" = 0 ] && cmp -s "$tmp/zip-kalvo.want" "$tmp/zip-kalvo.out" && [ ! -s "$tmp/zip-kalvo.err" ]; then
+  echo "windows: ok   zip-run-kalvo"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL zip-run-kalvo: status $rc"
+  cat "$tmp/zip-kalvo.err"
+fi
+for program in "${programs[@]}"; do
+  [ "$program" != kalvo ] || continue
+  rc=0
+  (cd "$top" && timeout 60 wine "./$program.exe") </dev/null >/dev/null 2>"$tmp/zip-$program.err" || rc=$?
+  ran=$((ran + 1))
+  # Wine's own failures (a missing DLL is status 53) say so on standard error.
+  if [ "$rc" -lt 124 ] && [ "$rc" != 53 ] && ! grep -q '^wine: \|err:module' "$tmp/zip-$program.err"; then
+    echo "windows: ok   zip-run-$program (status $rc)"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL zip-run-$program: status $rc"
+    cat "$tmp/zip-$program.err"
+  fi
+done
 
 echo "windows: stage took $((SECONDS - started)) s"
 if [ "$e2e_status" != 0 ]; then

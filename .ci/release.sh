@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds every release artifact into dist/ and writes dist/SHA256SUMS:
+#   kalvo_VERSION_ARCH.deb         Debian package (build-release/)
+#   kalvo-VERSION-Linux.tar.gz     the same files under bin/ and share/
+#   kalvo-VERSION-win64.zip        the Windows programs (build-win/, MinGW-w64)
+#   kalvo-VERSION.tar.gz           the sources
+# Each program named with kalvo_program() is in each package. The archives'
+# times are SOURCE_DATE_EPOCH: the caller's, else the last commit's, else (in
+# a tree unpacked from the source tarball) the one the tarball carries; so
+# the same commit gives the same bytes wherever and whenever it is built.
+# Check the sums with: (cd dist && sha256sum -c SHA256SUMS)
+#
+# KALVO_RELEASE_BUILD=dir packs from that native build folder instead of
+# build-release/ (CI passes the test build's folder, whose programs are the
+# same bytes); a folder already configured keeps its settings, but must be a
+# Release build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$SECONDS
+# CPack's .deb takes the modes of the folders it makes from the umask.
+umask 022
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v make >/dev/null || need+=(make)
+command -v gzip >/dev/null || need+=(gzip)
+command -v zip >/dev/null || need+=(zip)
+command -v mandoc >/dev/null || need+=(mandoc)
+command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+command -v file >/dev/null || need+=(file)
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "release.sh: missing Debian packages: ${need[*]}" >&2
+    exit 1
+  fi
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+fail() {
+  echo "release.sh: FAIL: $*" >&2
+  exit 1
+}
+
+version=$(sed -n 's/^project(kalvo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in the project() line of CMakeLists.txt"
+arch=$(dpkg --print-architecture)
+jobs=$(nproc)
+
+# The native packages and the source tarball.
+native=${KALVO_RELEASE_BUILD:-build-release}
+if [ -f "$native/CMakeCache.txt" ]; then
+  cmake -S . -B "$native"
+  grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$native/CMakeCache.txt" ||
+    fail "$native is not a Release build"
+else
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_TESTS=OFF
+fi
+cmake --build "$native" -j "$jobs"
+(cd "$native" && cpack && cpack --config CPackSourceConfig.cmake)
+
+# The Windows zip.
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build build-win -j "$jobs"
+(cd build-win && cpack)
+
+artifacts=(
+  "$native/kalvo_${version}_$arch.deb"
+  "$native/kalvo-$version-Linux.tar.gz"
+  "build-win/kalvo-$version-win64.zip"
+  "$native/kalvo-$version.tar.gz"
+)
+rm -rf dist
+mkdir dist
+for f in "${artifacts[@]}"; do
+  [ -f "$f" ] || fail "cpack made no $f"
+  cp "$f" dist/
+done
+(cd dist && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip | LC_ALL=C sort -k 2 >SHA256SUMS)
+(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
+cat dist/SHA256SUMS
+ls -l dist
+echo "release.sh: dist/ ready after $((SECONDS - started)) s"
