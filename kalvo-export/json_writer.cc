@@ -1,0 +1,107 @@
+// JSON: one document, an array with one object per file, one variable per
+// line; JSON Lines: one object per variable and line, each with its file.
+#include "formats.h"
+#include "put.h"
+
+namespace kalvo {
+namespace {
+
+char* put_line_end(char* p, const Writer& w) { return put(p, w.line_end); }
+
+}  // namespace
+
+void json_start(Writer& w) {
+  out_char(*w.out, '[');
+  out_bytes(*w.out, w.line_end.data(), w.line_end.size());
+}
+
+void json_begin_file(Writer& w, const std::string& title) {
+  std::string escaped;
+  append_escaped_title(escaped, w.format, title);
+  if (w.format == Format::kJsonl) {
+    w.file_prefix = "{\"file\":\"" + escaped + "\",\"name\":\"";
+    return;
+  }
+  std::string head;
+  if (w.files > 0) head = "," + w.line_end;
+  head += "{\"file\":\"" + escaped + "\",\"variables\":[" + w.line_end;
+  out_bytes(*w.out, head.data(), head.size());
+  w.file_prefix = "{\"name\":\"";
+}
+
+void json_variable(Writer& w, const Variable& v) {
+  TextOut& o = *w.out;
+  const EscapeTable& e = w.escape;
+  if (w.format == Format::kJson && w.variables > 0) {
+    out_char(o, ',');
+    out_bytes(o, w.line_end.data(), w.line_end.size());
+  }
+  out_bytes(o, w.file_prefix.data(), w.file_prefix.size());
+  char* p = out_reserve(o, kRecordRoom);
+  p = put_escaped(p, e, v.name, v.name_len);
+  p = put(p, "\",\"type\":\"");
+  if (v.type != 0) p = put_escaped(p, e, &v.type, 1);
+  p = put(p, "\",\"width\":");
+  p = put_small(p, v.width);
+  p = put(p, ",\"decimals\":");
+  p = put_small(p, v.decimals);
+  p = put(p, ",\"value\":");
+  switch (v.kind) {
+    case ValueKind::kText:
+      *p++ = '"';
+      if (v.text_len <= kInlineText) {
+        p = put_escaped(p, e, v.text, v.text_len);
+      } else {
+        out_commit_to(o, p);
+        out_escaped(o, e, v.text, v.text_len);
+        p = out_reserve(o, kTailRoom);
+      }
+      *p++ = '"';
+      break;
+    case ValueKind::kNumber:
+      p = put_number(p, v.number);
+      break;
+    case ValueKind::kDate:
+      *p++ = '"';
+      p = put_iso_date(p, v.date);
+      *p++ = '"';
+      break;
+    case ValueKind::kLogical:
+      p = v.logical ? put(p, "true") : put(p, "false");
+      break;
+    case ValueKind::kNull:
+      p = put(p, "null");
+      break;
+  }
+  if (v.special != Special::kNone) {
+    p = put(p, ",\"text\":\"");
+    std::string_view s = special_text(v.special);
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+    *p++ = '"';
+  }
+  if (v.has_julian) {
+    p = put(p, ",\"julian\":");
+    p = put_number(p, v.julian);
+  }
+  if (v.cut) p = put(p, ",\"cut\":true");
+  *p++ = '}';
+  if (w.format == Format::kJsonl) p = put_line_end(p, w);
+  out_commit_to(o, p);
+}
+
+void json_end_file(Writer& w) {
+  std::string tail;
+  if (w.variables > 0) tail = w.line_end;
+  tail += "]}";
+  out_bytes(*w.out, tail.data(), tail.size());
+}
+
+void json_finish(Writer& w) {
+  std::string tail;
+  if (w.files > 0) tail = w.line_end;
+  tail += "]" + w.line_end;
+  out_bytes(*w.out, tail.data(), tail.size());
+}
+
+}  // namespace kalvo
