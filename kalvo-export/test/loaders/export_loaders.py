@@ -83,14 +83,34 @@ def bits(x):
     return struct.pack("<d", x).hex()
 
 
-def significant_digits(text):
-    mantissa = re.split("[eE]", text.lstrip("-"))[0].replace(".", "")
-    return len(mantissa.strip("0"))
+def shortest_length(x):
+    """The length of the shortest text that reads back as x, as std::to_chars
+    picks it: the shortest digits in exponent form (d.ddde+XX), or in fixed
+    form (where a whole number shows all its digits, exactly), whichever is
+    shorter."""
+    sign = "-" if math.copysign(1.0, x) < 0 else ""
+    r = repr(abs(x))
+    mantissa, _, exp = r.partition("e")
+    whole, _, frac = mantissa.partition(".")
+    digits = (whole + frac).lstrip("0") or "0"
+    point = len(whole.lstrip("0")) - 1 if whole.strip("0") else -(len(frac) - len(frac.lstrip(
+        "0"))) - 1
+    point += int(exp or 0)
+    digits = digits.rstrip("0") or "0"
+    scientific = len(digits) + (1 if len(digits) > 1 else 0) + 2 + max(2, len(str(abs(point))))
+    if x == int(x):
+        fixed = len(str(int(abs(x))))
+    elif point < 0:
+        fixed = 2 + (-point - 1) + len(digits)
+    else:
+        fixed = max(len(digits), point + 1) + 1
+    return len(sign) + min(scientific, fixed)
 
 
-def check_number(fail, where, text, expected, zero_sign=True):
-    """A number's text reads back as exactly the stored double, and is as
-    short as the shortest text that does."""
+def check_number(fail, where, text, expected, zero_sign=True, shortest=True):
+    """A number's text reads back as exactly the stored double and, when it
+    is kalvo-export's own text (shortest), is as short as the shortest text
+    that does."""
     if not isinstance(text, str) or not NUMBER.match(text):
         fail.add(where, "expected the number %r, got %r" % (expected, text))
         return
@@ -100,8 +120,9 @@ def check_number(fail, where, text, expected, zero_sign=True):
     if bits(got) != bits(expected):
         fail.add(where, "%r reads back as %s, stored %s (%r)" %
                  (text, bits(got), bits(expected), expected))
-    elif significant_digits(text) > significant_digits(repr(expected)):
-        fail.add(where, "%r is longer than the shortest form %r" % (text, repr(expected)))
+    elif shortest and len(text) > shortest_length(expected):
+        fail.add(where, "%r is longer than the shortest text, of %d characters" %
+                 (text, shortest_length(expected)))
 
 
 # ---------------------------------------------------------------------------
@@ -526,7 +547,8 @@ def check_sqlite_rows(fail, where, lines, expected):
             elif kind == "real":
                 m, e = got.split(" ")
                 # SQLite keeps a REAL zero of either sign as the integer 0.
-                check_number(fail, w, repr(math.ldexp(int(m), int(e))), value, zero_sign=False)
+                check_number(fail, w, repr(math.ldexp(int(m), int(e))), value, zero_sign=False,
+                             shortest=False)
             elif kind == "text":
                 text = bytes.fromhex(got).decode("utf-8")
                 if text != value:
@@ -670,9 +692,10 @@ class Cluster:
             return None
         return p.stdout.decode("utf-8")
 
-    def query_json(self, fail, where, select):
-        out = self.psql(fail, where, ["-c", "SELECT coalesce(json_agg(r ORDER BY r.row_order), "
-                                      "'[]') FROM (%s) r" % select])
+    def query_json(self, fail, where, select, order):
+        """The rows of select as a list of objects, in the given order."""
+        out = self.psql(fail, where, ["-c", "SELECT coalesce(json_agg(r ORDER BY %s), '[]') "
+                                      "FROM (%s) r" % (order, select)])
         return None if out is None else json.loads(out)
 
 
@@ -682,7 +705,7 @@ def check_postgres_value(fail, where, kind, got, expected):
             if got is not None:
                 fail.add(where, "expected NULL, got %r" % got)
         else:
-            check_number(fail, where, got, expected)
+            check_number(fail, where, got, expected, shortest=False)
     elif got != expected:
         fail.add(where, "expected %r, got %r" % (expected, got))
 
@@ -710,14 +733,18 @@ def postgres_sql_checks(fail, cluster, exporter, folder, run):
                                             "'public'"])
         if tables is not None and table not in tables.strip().split(","):
             fail.add(where, "tables after loading: %r" % tables)
+        # Files in the order given, variables by position; the two loads
+        # give the same rows.
+        order = "array_position(ARRAY[%s], r.file), r.position" % ", ".join(
+            "'%s'" % f.title.replace("'", "''") for f in run.files)
         rows = cluster.query_json(fail, where, (
-            'SELECT ctid AS row_order, file, position, name, type, width, decimals, '
-            'character_value, numeric_value::text AS numeric_text, '
-            "to_char(date_value, 'YYYY-MM-DD') AS date_text, logical_value, text, "
-            'julian::text AS julian_text, cut FROM "%s"' % table))
+            "SELECT file, position, name, type, width, decimals, character_value, "
+            "numeric_value::text AS numeric_text, to_char(date_value, 'YYYY-MM-DD') AS date_text, "
+            'logical_value, text, julian::text AS julian_text, cut FROM "%s"' % table), order)
         if rows is None:
             continue
-        expected = [(f, i, v) for f in run.files for i, v in enumerate(f.variables)] * 2
+        expected = [(f, i, v) for f in run.files for i, v in enumerate(f.variables)
+                    for _ in range(2)]
         if len(rows) != len(expected):
             fail.add(where, "%d rows, expected %d" % (len(rows), len(expected)))
             continue
@@ -744,17 +771,19 @@ def postgres_csv_checks(fail, cluster, exporter, folder, run):
     if out is None:
         return
     where = "csv/postgres/" + run.label
+    columns = ", ".join(CSV_HEADER)
     setup = ("DROP TABLE IF EXISTS csv_load; CREATE TABLE csv_load (file text, name text, "
              "type text, width integer, decimals integer, value text, text text, "
-             "julian double precision, cut boolean)")
+             "julian double precision, cut boolean, "
+             "row_order integer GENERATED ALWAYS AS IDENTITY)")
     if cluster.psql(fail, where, ["-c", setup]) is None:
         return
-    if cluster.psql(fail, where, ["-c", "\\copy csv_load FROM pstdin WITH (FORMAT csv, "
-                                  "HEADER true)"], stdin=out) is None:
+    if cluster.psql(fail, where, ["-c", "\\copy csv_load (%s) FROM pstdin WITH (FORMAT csv, "
+                                  "HEADER true)" % columns], stdin=out) is None:
         return
-    rows = cluster.query_json(fail, where, "SELECT ctid AS row_order, file, name, type, width, "
+    rows = cluster.query_json(fail, where, "SELECT row_order, file, name, type, width, "
                               "decimals, value, text, julian::text AS julian_text, cut "
-                              "FROM csv_load")
+                              "FROM csv_load", "r.row_order")
     if rows is None:
         return
     expected = [(f, i, v) for f in run.files for i, v in enumerate(f.variables)]
@@ -773,7 +802,7 @@ def postgres_csv_checks(fail, cluster, exporter, folder, run):
                 ("text", "text", var.text), ("julian_text", "number", var.julian),
                 ("cut", "bool", var.cut)]:
             if kind == "number" and key == "value":
-                check_number(fail, w + " value", row[key], v)
+                check_number(fail, w + " value", row[key], v, shortest=False)
             else:
                 check_postgres_value(fail, w + " " + key, kind, row[key], want)
 
