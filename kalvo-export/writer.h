@@ -27,7 +27,7 @@ struct EscapeTable {
 struct Writer {
   Format format = Format::kJson;
   TextOut* out = nullptr;
-  std::string line_end;  // of the output's own structure: LF, or CR LF on Windows
+  std::string line_end;  // of the output's own structure: LF, or CR LF for CSV on Windows
   EscapeTable escape;
   std::string table;          // the SQL table, as a quoted identifier
   std::string file_prefix;    // what starts each variable's record of the current file
