@@ -5,7 +5,7 @@
 # sets it, makes that a failure.
 find_program(KALVO_PYTHON3 NAMES python3)
 set(kalvo_loaders ${CMAKE_CURRENT_LIST_DIR}/loaders/export_loaders.py)
-foreach(check json jsonl csv sqlite postgres)
+foreach(check json jsonl csv sqlite postgres bytes)
   set(name kalvo_export_loaders.${check})
   if(KALVO_PYTHON3)
     add_test(NAME ${name}

@@ -2,7 +2,8 @@
 """Loads kalvo-export's output into the real parsers and databases it is
 meant for, and checks every value against what the fixture files store.
 
-    export_loaders.py --binary PATH [--launcher PATH] [--crlf] CHECK
+    export_loaders.py --binary PATH [--launcher PATH] [--windows]
+                      [--reference PATH] CHECK
 
 CHECK is one of:
   json      the JSON document, parsed strictly by Python's json
@@ -11,10 +12,16 @@ CHECK is one of:
   sqlite    the SQL loaded into an sqlite3 database and queried back
   postgres  the SQL (twice, and under another table name) and the CSV
             loaded into a throwaway PostgreSQL cluster and queried back
+  bytes     every run in every format written with --output (over an
+            existing file) gives the bytes that standard output gets, and
+            with --reference the bytes that the reference binary gives
 
 --launcher runs the binary through another program (such as wine for the
-Windows build); --crlf expects CR LF line ends for the output's own
-structure, with data bytes inside values left as they are.
+Windows build). --windows says the binary is the Windows build: CSV rows
+end in CR LF (data bytes inside values left as they are), file names hold
+no quotation mark, and against --reference (the POSIX build) CSV is
+compared with its rows' line ends made LF; JSON, JSON Lines and SQL must
+be the same bytes.
 
 Exit status: 0 passed, 1 failed, 77 skipped because a tool the check needs
 is missing. With KALVO_REQUIRE_LOADERS=1 (as CI sets it) a missing tool is
@@ -129,13 +136,17 @@ def check_number(fail, where, text, expected, zero_sign=True, shortest=True):
 # Running kalvo-export.
 
 class Exporter:
-    def __init__(self, binary, launcher, crlf):
+    def __init__(self, binary, launcher, windows, reference):
         self.binary = binary
         self.launcher = launcher
-        self.crlf = crlf
+        self.windows = windows
+        self.reference = reference
 
-    def run(self, args, cwd, stdin=b""):
-        argv = ([self.launcher] if self.launcher else []) + [self.binary] + args
+    def run(self, args, cwd, stdin=b"", reference=False):
+        if reference:
+            argv = [self.reference] + args
+        else:
+            argv = ([self.launcher] if self.launcher else []) + [self.binary] + args
         p = subprocess.run(argv, cwd=cwd, input=stdin, capture_output=True, timeout=240)
         return p.returncode, p.stdout, p.stderr
 
@@ -200,8 +211,8 @@ class Run:
         self.error_names = error_names
 
 
-def standard_runs():
-    main = memfiles.main_files()
+def standard_runs(windows):
+    main = memfiles.main_files(windows)
     runs = [Run("main", [f.word for f in main], main)]
     for page in memfiles.PYTHON_CODEC:
         f = memfiles.code_page_file(page)
@@ -335,13 +346,13 @@ def var_where(fmt, run, f, i, var):
     return "%s/%s %s #%d %r" % (fmt, run.label, f.title, i + 1, var.name)
 
 
-def check_json(fail, exporter, folder, runs, crlf):
+def check_json(fail, exporter, folder, runs):
     for run in runs:
         out = run_format(fail, exporter, folder, run, "json")
         if out is None:
             continue
         where = "json/" + run.label
-        text = output_text(fail, where, out, None, crlf)
+        text = output_text(fail, where, out, None, False)
         if text is None:
             continue
         try:
@@ -372,13 +383,13 @@ def check_json(fail, exporter, folder, runs, crlf):
                      (len(lines) - 1, len(run.files), records))
 
 
-def check_jsonl(fail, exporter, folder, runs, crlf):
+def check_jsonl(fail, exporter, folder, runs):
     for run in runs:
         out = run_format(fail, exporter, folder, run, "jsonl")
         if out is None:
             continue
         where = "jsonl/" + run.label
-        text = output_text(fail, where, out, None, crlf)
+        text = output_text(fail, where, out, None, False)
         if text is None:
             continue
         expected = [(f, i, v) for f in run.files for i, v in enumerate(f.variables)]
@@ -440,13 +451,13 @@ def sqlite3_cli(fail, where, db, sql=None, stdin=b""):
     return p.stdout.decode("utf-8").split("\n")[:-1]
 
 
-def check_csv(fail, exporter, folder, runs, crlf):
+def check_csv(fail, exporter, folder, runs):
     for run in runs:
         out = run_format(fail, exporter, folder, run, "csv")
         if out is None:
             continue
         where = "csv/" + run.label
-        text = output_text(fail, where, out, ord('"'), crlf)
+        text = output_text(fail, where, out, ord('"'), exporter.windows)
         if text is None:
             continue
         expected = [(f, i, v) for f in run.files for i, v in enumerate(f.variables)]
@@ -576,14 +587,14 @@ def expected_rows(run, fmt, times=1):
     return rows * times
 
 
-def check_sqlite(fail, exporter, folder, runs, crlf):
+def check_sqlite(fail, exporter, folder, runs):
     for run in runs:
         for table, extra in (("memvars", []), ("Export_2024", ["--table=Export_2024"])):
             out = run_format(fail, exporter, folder, run, "sql", extra)
             if out is None:
                 continue
             where = "sql/sqlite3/%s/%s" % (table, run.label)
-            if structure_to_lf(fail, where, out, ord("'"), crlf) is None:
+            if structure_to_lf(fail, where, out, ord("'"), False) is None:
                 continue
             db = os.path.join(folder, "sql-%s-%s.db" % (table, run.label))
             # Loaded twice: the second CREATE TABLE IF NOT EXISTS is a no-op.
@@ -807,7 +818,7 @@ def postgres_csv_checks(fail, cluster, exporter, folder, run):
                 check_postgres_value(fail, w + " " + key, kind, row[key], want)
 
 
-def check_postgres(fail, exporter, folder, runs, crlf):
+def check_postgres(fail, exporter, folder, runs):
     cluster = Cluster(postgres_bin_dir())
     try:
         try:
@@ -823,6 +834,61 @@ def check_postgres(fail, exporter, folder, runs, crlf):
 
 
 # ---------------------------------------------------------------------------
+# The same bytes through --output, and from the reference binary.
+
+FORMATS = ["json", "jsonl", "csv", "sql"]
+
+
+def check_bytes(fail, exporter, folder, runs):
+    target = os.path.join(folder, "out dir", "export.out")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    for run in runs:
+        for fmt in FORMATS:
+            where = "bytes/%s/%s" % (fmt, run.label)
+            out = run_format(fail, exporter, folder, run, fmt)
+            if out is None:
+                continue
+            # Over an existing, longer file: replaced whole, or left as it
+            # was when a file could not be exported.
+            old = b"old contents\n" * 100000
+            with open(target, "wb") as f:
+                f.write(old)
+            written = run_format(fail, exporter, folder, run, fmt, ["--output=" + target])
+            if written is not None:
+                with open(target, "rb") as f:
+                    got = f.read()
+                want = out if run.status == 0 else old
+                if written:
+                    fail.add(where, "--output also wrote %d bytes to standard output" %
+                             len(written))
+                elif got != want:
+                    fail.add(where, "--output left %d bytes, expected %d (%s)" %
+                             (len(got), len(want), "the export" if run.status == 0 else
+                              "the old file, as a file was missing"))
+                left = [n for n in os.listdir(os.path.dirname(target)) if n != "export.out"]
+                if left:
+                    fail.add(where, "--output left %r behind" % left)
+            if not exporter.reference:
+                continue
+            args = ["--format=" + fmt] + run.args
+            status, want, _ = exporter.run(args, folder, run.stdin, reference=True)
+            if status != run.status:
+                fail.add(where, "the reference exited %d" % status)
+                continue
+            if exporter.windows and fmt == "csv":
+                lf = structure_to_lf(fail, where, out, ord('"'), True)
+                if lf is None:
+                    continue
+                out = lf
+            if out != want:
+                at = next((i for i, (a, b) in enumerate(zip(out, want)) if a != b),
+                          min(len(out), len(want)))
+                fail.add(where, "differs from the reference at byte %d of %d/%d: %r, reference "
+                         "%r" % (at, len(out), len(want), out[max(0, at - 40):at + 40],
+                                 want[max(0, at - 40):at + 40]))
+
+
+# ---------------------------------------------------------------------------
 
 CHECKS = {
     "json": (check_json, []),
@@ -830,6 +896,7 @@ CHECKS = {
     "csv": (check_csv, ["sqlite3"]),
     "sqlite": (check_sqlite, ["sqlite3"]),
     "postgres": (check_postgres, ["postgres"]),
+    "bytes": (check_bytes, []),
 }
 
 
@@ -848,7 +915,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--binary", required=True)
     parser.add_argument("--launcher")
-    parser.add_argument("--crlf", action="store_true")
+    parser.add_argument("--windows", action="store_true")
+    parser.add_argument("--reference")
     parser.add_argument("check", choices=sorted(CHECKS))
     args = parser.parse_args()
 
@@ -862,12 +930,13 @@ def main():
         print("SKIP " + message)
         return SKIP
 
-    exporter = Exporter(os.path.abspath(args.binary), args.launcher, args.crlf)
+    exporter = Exporter(os.path.abspath(args.binary), args.launcher, args.windows,
+                        args.reference and os.path.abspath(args.reference))
     fail = Failures()
-    runs = standard_runs()
+    runs = standard_runs(args.windows)
     with tempfile.TemporaryDirectory(prefix="kalvo-loaders-") as folder:
         write_fixtures(folder, runs)
-        check(fail, exporter, folder, runs, args.crlf)
+        check(fail, exporter, folder, runs)
     records = sum(len(f.variables) for r in runs for f in r.files)
     if fail.items:
         fail.report()

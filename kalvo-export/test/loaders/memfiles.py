@@ -72,6 +72,11 @@ def decode(data, page):
     return data.decode(page, errors="replace")
 
 
+def name_text(name, page="cp437"):
+    """A name as exported: the bytes up to its NUL, decoded."""
+    return decode(name.split(b"\0", 1)[0], page)
+
+
 def special_text(x):
     if math.isnan(x):
         return "nan"
@@ -88,14 +93,14 @@ def character(name, text, stored_length=None, flag=0x80, page="cp437", value_byt
     value = (text + b"\0" * stored_length)[:stored_length]
     raw = header(name, ord("C") | flag, stored_length & 0xFF, stored_length >> 8) + value
     shown = value.split(b"\0", 1)[0]
-    return Var(raw, decode(name, page), "C", (stored_length & 0xFF) - 1, stored_length >> 8,
+    return Var(raw, name_text(name, page), "C", (stored_length & 0xFF) - 1, stored_length >> 8,
                decode(shown, page))
 
 
 def numeric(name, x, width=10, decimals=2, flag=0x80):
     raw = header(name, ord("N") | flag, width, decimals) + f64(x)
     special = special_text(x)
-    return Var(raw, decode(name, "cp437"), "N", width, decimals, None if special else x,
+    return Var(raw, name_text(name, "cp437"), "N", width, decimals, None if special else x,
                text=special)
 
 
@@ -120,19 +125,19 @@ def expected_date(x):
 def date(name, x, flag=0x80):
     raw = header(name, ord("D") | flag, 8, 0) + f64(x)
     value, text, julian = expected_date(x)
-    return Var(raw, decode(name, "cp437"), "D", 8, 0, value, text=text, julian=julian)
+    return Var(raw, name_text(name, "cp437"), "D", 8, 0, value, text=text, julian=julian)
 
 
 def logical(name, byte, flag=0x80):
     raw = header(name, ord("L") | flag, 1, 0) + bytes([byte])
-    return Var(raw, decode(name, "cp437"), "L", 1, 0, byte != 0)
+    return Var(raw, name_text(name, "cp437"), "L", 1, 0, byte != 0)
 
 
 def other(name, type_byte, width, decimals, page="cp437"):
     """A variable of any other type letter: no value bytes, value null."""
     raw = header(name, type_byte, width, decimals)
     letter = type_byte & 0x7F
-    return Var(raw, decode(name, page), decode(bytes([letter]), page) if letter else "", width,
+    return Var(raw, name_text(name, page), decode(bytes([letter]), page) if letter else "", width,
                decimals, None)
 
 
@@ -194,6 +199,7 @@ AWKWARD_TEXTS = [
     b"line1\nline2",
     b"\n",
     b"cr\rcrlf\r\nend",
+    b"a lone CR\r here",
     b"tab\there",
     bytes(range(1, 32)) + b"\x7f",
     b"  leading and trailing blanks  ",
@@ -216,11 +222,15 @@ AWKWARD_TEXTS = [
 
 def awkward_names():
     return [b"ABCDEFGHIJK", b"", b'Q"UOTE', b"COM,MA", b"AP'OS", b"BACK\\SL", b"LINE\nFEED",
-            b"TAB\tX", b"\x8e\x99\x9a\x81", b"x'); --"]
+            b"TAB\tX", b"\x8e\x99\x9a\x81", b"x'); --", b"TWO WORDS", b" LEADING", b"TRAILING ",
+            b"CR\rLF\n", b"CR\rONLY", b"\x01\x1f\x7f", b"NUL\0HIDDEN"]
 
 
-def main_files():
-    """The files of the default (CP437) run, in the order given."""
+def main_files(windows=False):
+    """The files of the default (CP437) run, in the order given. File names
+    with blanks, quotes and a comma make titles that need escaping; a
+    quotation mark, a tab and a non-ASCII letter only where the file system
+    takes them (not windows)."""
     files = []
 
     numbers = [numeric(b"N%d" % i, x, width=(i * 7) % 256, decimals=(i * 3) % 256)
@@ -279,6 +289,12 @@ def main_files():
     ]
     files.append(MemFile("TEXTS.MEM", "texts", "TEXTS.MEM", texts))
 
+    awkward = [("O'NEIL, CO & 1990.MEM", "o'neil, co & 1990")]
+    if not windows:
+        awkward.append(('SAY "HI"\tCAF\u00e9.MEM', 'say "hi"\tcaf\u00e9'))
+    for disk_name, word in awkward:
+        files.append(MemFile(disk_name, word, disk_name, [character(b"TITLED", b"x")]))
+
     files.append(MemFile("EMPTY.MEM", "empty", "EMPTY.MEM", []))
     one = numeric(b"ONE", 1.0)
     files.append(MemFile("EOF.MEM", "eof", "EOF.MEM", [one], tail=b"\x1a"))
@@ -312,13 +328,21 @@ KNOWN_CHARACTERS = {
     "CP1251": {0xC0: "\u0410", 0xFF: "\u044f", 0xA8: "\u0401", 0xB9: "\u2116"},
     "CP1252": {0x80: "\u20ac", 0x9F: "\u0178", 0xE9: "\u00e9"},
     "ISO-8859-1": {0x80: "\u0080", 0xA4: "\u00a4", 0xE9: "\u00e9", 0xFF: "\u00ff"},
+    "CP737": {0x80: "\u0391", 0x98: "\u03b1", 0xE0: "\u03c9"},
+    "CP857": {0x8D: "\u0131", 0x98: "\u0130", 0xA7: "\u011f"},
+    "CP862": {0x80: "\u05d0", 0x9A: "\u05ea"},
+    "CP1250": {0x8A: "\u0160", 0xB9: "\u0105"},
+    "ISO-8859-5": {0xB0: "\u0410", 0xF0: "\u2116"},
 }
 
 # Bytes that the page leaves undefined: each must become U+FFFD.
-UNDEFINED_BYTES = {"CP1252": [0x81, 0x8D, 0x8F, 0x90, 0x9D]}
+UNDEFINED_BYTES = {"CP1252": [0x81, 0x8D, 0x8F, 0x90, 0x9D], "CP1251": [0x98],
+                   "CP1250": [0x81, 0x83, 0x88, 0x90, 0x98], "CP857": [0xD5, 0xE7, 0xF2]}
 
 PYTHON_CODEC = {"CP437": "cp437", "CP850": "cp850", "CP852": "cp852", "CP866": "cp866",
-                "CP1251": "cp1251", "CP1252": "cp1252", "ISO-8859-1": "latin-1"}
+                "CP1251": "cp1251", "CP1252": "cp1252", "ISO-8859-1": "latin-1",
+                "CP737": "cp737", "CP857": "cp857", "CP862": "cp862", "CP1250": "cp1250",
+                "ISO-8859-5": "iso8859_5"}
 
 
 def code_page_file(page):
