@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# CI stage for the Windows build: cross-compiles kalvo.exe with MinGW-w64 and
-# runs it under wine. Expects the POSIX build in build/ (bin/kalvo and
+# CI stage for the Windows build: cross-compiles kalvo.exe and
+# kalvo-export.exe with MinGW-w64 and runs them under wine. Expects the POSIX
+# build in build/ (bin/kalvo, bin/kalvo-export and
 # build/kalvo/test/kalvo_tests), as .ci/run leaves it.
 #   1. The end-to-end tests that make sense on Windows, with CR LF line ends.
 #   2. Cases that only a raw command line shows, through batch files: a line
 #      of a batch file reaches the program as its command line unchanged,
 #      where `wine prog ARGS` would quote the arguments again.
+#   3. kalvo-export.exe: its output in Python's json and csv and in sqlite3,
+#      code pages through MultiByteToWideChar, standard input and --output,
+#      and the same bytes as the POSIX build (CSV rows end in CR LF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -15,19 +19,22 @@ need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || need+=(wine)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+command -v python3 >/dev/null || need+=(python3)
+command -v sqlite3 >/dev/null || need+=(sqlite3)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
-for f in build/bin/kalvo build/kalvo/test/kalvo_tests; do
+for f in build/bin/kalvo build/bin/kalvo-export build/kalvo/test/kalvo_tests; do
   [ -x "$f" ] || { echo "windows: $f is missing: run the POSIX build first" >&2; exit 1; }
 done
 
 # The cross build, warnings as errors as in the POSIX one.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build build-win -j --target kalvo
+cmake --build build-win -j --target kalvo kalvo-export
 exe=$src/build-win/bin/kalvo.exe
+export_exe=$src/build-win/bin/kalvo-export.exe
 
 # Wine without a display, a terminal or a user: its own prefix under a
 # temporary folder, no debug output, no offer to install Mono or Gecko.
@@ -183,6 +190,28 @@ else
   echo "windows: FAIL disk-full: status $rc, standard error:"
   cat "$tmp/full.err"
 fi
+
+# 3. kalvo-export.exe. PostgreSQL is left to the POSIX run: the SQL must be
+# the same bytes, which the bytes check compares.
+for c in json jsonl csv sqlite bytes; do
+  ran=$((ran + 1))
+  if KALVO_REQUIRE_LOADERS=1 timeout 300 python3 kalvo-export/test/loaders/export_loaders.py \
+    --binary "$export_exe" --launcher "$launcher" --windows \
+    --reference "$src/build/bin/kalvo-export" "$c" >"$tmp/loaders-$c.out" 2>&1; then
+    echo "windows: ok   kalvo-export $(tail -n 1 "$tmp/loaders-$c.out")"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL kalvo-export loader check $c:"
+    sed 's/^/    /' "$tmp/loaders-$c.out"
+  fi
+done
+
+# A pattern expanded from the raw command line, the found files in byte
+# order, as the POSIX build exports the names written out.
+(cd "$w" && "$src/build/bin/kalvo-export" -f jsonl C.MEM a.mem b.mem 'two words.mem') \
+  >"$tmp/want/export-pattern"
+check export-pattern 0 "$tmp/want/export-pattern" ' -f jsonl *.mem' \
+  "\"$(winpath "$export_exe")\""
 
 echo "windows: stage took $((SECONDS - started)) s"
 if [ "$e2e_status" != 0 ]; then
