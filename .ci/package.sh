@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# CI stage: the manual page, `cmake --install` and the packages. Builds
-# kalvo (Release) in build-package/, lints and renders the page, checks that
-# its EXAMPLES are what kalvo really prints, makes the .deb and .tar.gz with
-# cpack, inspects them, and runs the kalvo each of them and a fresh install
-# prefix hold.
+# CI stage: the manual pages, `cmake --install` and the packages. Builds
+# kalvo and kalvo-export (Release) in build-package/, lints and renders their
+# pages, checks that the pages' EXAMPLES are what the programs really print,
+# makes the .deb and .tar.gz with cpack, inspects them, and runs the programs
+# each of them and a fresh install prefix hold.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -17,6 +17,7 @@ command -v groff >/dev/null || need+=(groff-base)
 command -v man >/dev/null || need+=(man-db)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
+command -v sqlite3 >/dev/null || need+=(sqlite3)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
@@ -51,11 +52,33 @@ check_listing() {
   diff -u "$tmp/sample.expected" "$tmp/sample.out" || fail "$1 listed the example wrongly"
 }
 
-# check_page PAGE: man renders it, preprocessed (tables), with the version.
+# What kalvo-export exports from it.
+cat >"$tmp/sample.jsonl" <<'EXPORT'
+{"file":"EXAMPLES/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
+{"file":"EXAMPLES/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
+{"file":"EXAMPLES/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
+{"file":"EXAMPLES/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
+EXPORT
+
+# check_export KALVO_EXPORT: runs that kalvo-export on the example from the
+# source folder, and asks for its version.
+check_export() {
+  (cd "$src" && "$1" -f jsonl examples/SAMPLE.MEM) >"$tmp/sample.out" ||
+    fail "$1 -f jsonl examples/SAMPLE.MEM exited $?"
+  diff -u "$tmp/sample.jsonl" "$tmp/sample.out" || fail "$1 exported the example wrongly"
+  [ "$("$1" --version)" = "kalvo-export $version" ] || fail "$1 --version is not kalvo-export $version"
+}
+
+# check_page PAGE [HEADING...]: man renders it, preprocessed (tables), with
+# the version and the headings (by default those of kalvo's page).
 check_page() {
+  local page=$1
+  shift
+  [ $# -gt 0 ] || set -- NAME SYNOPSIS DESCRIPTION 'FILE FORMAT' 'EXIT STATUS' EXAMPLES NOTES
+  set -- "$page" "$@"
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
   [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err"; fail "man -l $1 complained"; }
-  for heading in NAME SYNOPSIS DESCRIPTION 'FILE FORMAT' 'EXIT STATUS' EXAMPLES NOTES; do
+  for heading in "${@:2}"; do
     grep -q "^$heading\$" "$tmp/page.txt" || fail "$1 renders without the $heading section"
   done
   grep -q "kalvo $version" "$tmp/page.txt" || fail "$1 renders without kalvo $version"
@@ -64,8 +87,9 @@ check_page() {
   fi
 }
 
-# check_examples BINDIR: each .EX block of the page is "$ command" and its
-# output; the command, run in the source folder with that kalvo, must print it.
+# check_examples BINDIR PAGE: each .EX block of the page's source is
+# "$ command" and its output; the command, run in the source folder with the
+# programs in BINDIR, must print it.
 check_examples() {
   local n=0 block cmd
   rm -f "$tmp"/example.*
@@ -73,11 +97,13 @@ check_examples() {
     /^\.EX$/ { n++; inside = 1; next }
     /^\.EE$/ { inside = 0; next }
     inside { print > (dir "/example." n) }
-  ' "$src/kalvo/kalvo.1.in"
+  ' "$2"
   for block in "$tmp"/example.*; do
     n=$((n + 1))
-    # The page writes - as \-, ' as \(aq and \ as \e; \& is a zero-width mark.
-    sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\&//g' -e 's/\\e/\\/g' "$block" >"$block.text"
+    # The page writes - as \-, ' as \(aq, \ as \e and other characters as
+    # \[uXXXX]; \& is a zero-width mark.
+    sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\&//g' -e 's/\\e/\\/g' "$block" |
+      perl -CS -pe 's/\\\[u([0-9A-F]{4,5})\]/chr(hex($1))/ge' >"$block.text"
     if grep -n '\\' "$block.text"; then fail "example $n holds an escape this check does not know"; fi
     cmd=$(head -n 1 "$block.text")
     [[ $cmd == '$ '* ]] || fail "example $n does not start with a \$ command line"
@@ -86,7 +112,7 @@ check_examples() {
     diff -u "$block.expected" "$block.out" || fail "example $n of the page is not what \`${cmd#\$ }\` prints"
   done
   [ "$n" -gt 0 ] || fail "the page has no examples"
-  echo "package.sh: the page's $n examples match the program's output"
+  echo "package.sh: the $n examples of $(basename "$2") match the program's output"
 }
 
 # check_files ROOT EXPECTED...: ROOT holds exactly these files.
@@ -100,17 +126,25 @@ check_files() {
 
 rm -rf "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_TESTS=OFF
-cmake --build "$build" -j --target kalvo
+cmake --build "$build" -j --target kalvo kalvo-export
 
-# The manual page, as configured with the version.
-page=$build/kalvo.1
-grep -q "\"kalvo $version\"" "$page" || fail "$page does not carry version $version"
-lint=$(mandoc -T lint -W style "$page" 2>&1) || { echo "$lint"; fail "mandoc -T lint failed"; }
-[ -z "$lint" ] || { echo "$lint"; fail "mandoc -T lint has messages"; }
-lint=$(groff -t -man -ww -z "$page" 2>&1) || { echo "$lint"; fail "groff -ww -z failed"; }
-[ -z "$lint" ] || { echo "$lint"; fail "groff -ww -z has warnings"; }
-check_page "$page"
-echo "package.sh: the page lints clean (mandoc -T lint -W style, groff -ww -z) and renders"
+# The manual pages, as configured with the version. groff checks them for
+# the terminal (-Tutf8), where they are read: their examples show UTF-8
+# output, box drawing too.
+export_headings=(NAME SYNOPSIS DESCRIPTION OPTIONS VALUES FORMATS 'CODE PAGES' 'EXIT STATUS'
+  EXAMPLES NOTES 'SEE ALSO')
+for page in "$build/kalvo.1" "$build/kalvo-export.1"; do
+  grep -q "\"kalvo $version\"" "$page" || fail "$page does not carry version $version"
+  lint=$(mandoc -T lint -W style "$page" 2>&1) || { echo "$lint"; fail "mandoc -T lint $page failed"; }
+  [ -z "$lint" ] || { echo "$lint"; fail "mandoc -T lint $page has messages"; }
+  lint=$(groff -Tutf8 -t -man -ww -z "$page" 2>&1) || { echo "$lint"; fail "groff -ww -z $page failed"; }
+  [ -z "$lint" ] || { echo "$lint"; fail "groff -ww -z $page has warnings"; }
+  lint=$(man --warnings -l "$page" 2>&1 >/dev/null) || { echo "$lint"; fail "man --warnings $page failed"; }
+  [ -z "$lint" ] || { echo "$lint"; fail "man --warnings $page has warnings"; }
+done
+check_page "$build/kalvo.1"
+check_page "$build/kalvo-export.1" "${export_headings[@]}"
+echo "package.sh: the pages lint clean (mandoc -T lint -W style, groff -ww -z, man --warnings) and render"
 
 # The packages.
 (cd "$build" && cpack)
@@ -134,14 +168,21 @@ description=$(field Description)
 
 dpkg-deb --contents "$deb" | tee "$tmp/contents"
 awk '$1 !~ /^d/ { print $1, $6 }' "$tmp/contents" >"$tmp/contents.files"
-printf '%s\n' '-rwxr-xr-x ./usr/bin/kalvo' '-rw-r--r-- ./usr/share/man/man1/kalvo.1' |
-  diff -u - "$tmp/contents.files" || fail "the .deb holds other files than kalvo and its page"
+printf '%s\n' '-rwxr-xr-x ./usr/bin/kalvo' '-rwxr-xr-x ./usr/bin/kalvo-export' \
+  '-rw-r--r-- ./usr/share/man/man1/kalvo-export.1' '-rw-r--r-- ./usr/share/man/man1/kalvo.1' |
+  diff -u - <(LC_ALL=C sort -k 2 "$tmp/contents.files") ||
+  fail "the .deb holds other files than kalvo, kalvo-export and their pages"
 
 dpkg-deb -x "$deb" "$tmp/deb-root"
-file "$tmp/deb-root/usr/bin/kalvo" | grep -q 'ELF.*, stripped' || fail "the .deb's kalvo is not a stripped ELF binary"
+for program in kalvo kalvo-export; do
+  file "$tmp/deb-root/usr/bin/$program" | grep -q 'ELF.*, stripped' ||
+    fail "the .deb's $program is not a stripped ELF binary"
+done
 check_listing "$tmp/deb-root/usr/bin/kalvo"
+check_export "$tmp/deb-root/usr/bin/kalvo-export"
 check_page "$tmp/deb-root/usr/share/man/man1/kalvo.1"
-echo "package.sh: the .deb's kalvo lists the example and its page renders"
+check_page "$tmp/deb-root/usr/share/man/man1/kalvo-export.1" "${export_headings[@]}"
+echo "package.sh: the .deb's kalvo lists the example, its kalvo-export exports it, their pages render"
 
 # dpkg installs it into an empty root whose package database is a copy of
 # this machine's, so Depends are checked against what is really installed.
@@ -151,22 +192,32 @@ cp /var/lib/dpkg/status "$admin/status"
 dpkg --root="$tmp/dpkg-root" -i "$deb" >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log"; fail "dpkg -i failed"; }
 dpkg --root="$tmp/dpkg-root" -s kalvo | grep -qx 'Status: install ok installed' || fail "dpkg did not install kalvo"
 check_listing "$tmp/dpkg-root/usr/bin/kalvo"
-echo "package.sh: dpkg installs the .deb and its kalvo lists the example"
+check_export "$tmp/dpkg-root/usr/bin/kalvo-export"
+echo "package.sh: dpkg installs the .deb; its kalvo lists the example and kalvo-export exports it"
 
 top=kalvo-$version-Linux
 tar -xzf "$tgz" -C "$tmp"
-check_files "$tmp/$top" bin/kalvo share/man/man1/kalvo.1
+check_files "$tmp/$top" bin/kalvo bin/kalvo-export share/man/man1/kalvo.1 \
+  share/man/man1/kalvo-export.1
 check_listing "$tmp/$top/bin/kalvo"
-echo "package.sh: the .tar.gz holds kalvo and its page, and its kalvo lists the example"
+check_export "$tmp/$top/bin/kalvo-export"
+echo "package.sh: the .tar.gz holds both programs and their pages, and they run"
 
 # A plain install into a fresh prefix.
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix"
-check_files "$prefix" bin/kalvo share/man/man1/kalvo.1
+check_files "$prefix" bin/kalvo bin/kalvo-export share/man/man1/kalvo.1 \
+  share/man/man1/kalvo-export.1
 check_listing "$prefix/bin/kalvo"
+check_export "$prefix/bin/kalvo-export"
 check_page "$prefix/share/man/man1/kalvo.1"
-man -M "$prefix/share/man" kalvo >"$tmp/man-kalvo.txt" 2>&1 || { cat "$tmp/man-kalvo.txt"; fail "man -M PREFIX/share/man kalvo failed"; }
-grep -q '^NAME$' "$tmp/man-kalvo.txt" || fail "man -M PREFIX/share/man kalvo shows no page"
-check_examples "$prefix/bin"
-echo "package.sh: cmake --install gives a working kalvo and its page"
+check_page "$prefix/share/man/man1/kalvo-export.1" "${export_headings[@]}"
+for program in kalvo kalvo-export; do
+  man -M "$prefix/share/man" "$program" >"$tmp/man-$program.txt" 2>&1 ||
+    { cat "$tmp/man-$program.txt"; fail "man -M PREFIX/share/man $program failed"; }
+  grep -q '^NAME$' "$tmp/man-$program.txt" || fail "man -M PREFIX/share/man $program shows no page"
+done
+check_examples "$prefix/bin" "$src/kalvo/kalvo.1.in"
+check_examples "$prefix/bin" "$src/kalvo-export/kalvo-export.1.in"
+echo "package.sh: cmake --install gives a working kalvo and kalvo-export and their pages"
 echo "package.sh: all package checks passed"
