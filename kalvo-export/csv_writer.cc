@@ -30,18 +30,18 @@ void csv_start(Writer& w) {
 
 void csv_begin_file(Writer& w, const std::string& title) {
   bool quoted = title_needs_quotes(title);
-  w.file_prefix.clear();
-  if (quoted) w.file_prefix += '"';
-  append_escaped_title(w.file_prefix, w.format, title);
-  if (quoted) w.file_prefix += '"';
-  w.file_prefix += ',';
+  std::string prefix;
+  if (quoted) prefix += '"';
+  append_escaped_title(prefix, w.format, title);
+  if (quoted) prefix += '"';
+  prefix += ',';
+  set_file_prefix(w, std::move(prefix));
 }
 
 void csv_variable(Writer& w, const Variable& v) {
   TextOut& o = *w.out;
   const EscapeTable& e = w.escape;
-  out_bytes(o, w.file_prefix.data(), w.file_prefix.size());
-  char* p = out_reserve(o, kRecordRoom);
+  char* p = begin_record(w);
   p = put_field(p, e, v.name, v.name_len);
   *p++ = ',';
   p = put_field(p, e, &v.type, v.type != 0 ? 1 : 0);
@@ -83,7 +83,7 @@ void csv_variable(Writer& w, const Variable& v) {
   if (v.has_julian) p = put_number(p, v.julian);
   *p++ = ',';
   p = v.cut ? put(p, "true") : put(p, "false");
-  p = put(p, w.line_end);
+  p = put_line_end(p, w);
   out_commit_to(o, p);
 }
 

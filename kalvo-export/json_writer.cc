@@ -4,12 +4,6 @@
 #include "put.h"
 
 namespace kalvo {
-namespace {
-
-char* put_line_end(char* p, const Writer& w) { return put(p, w.line_end); }
-
-}  // namespace
-
 void json_start(Writer& w) {
   out_char(*w.out, '[');
   out_bytes(*w.out, w.line_end.data(), w.line_end.size());
@@ -19,28 +13,28 @@ void json_begin_file(Writer& w, const std::string& title) {
   std::string escaped;
   append_escaped_title(escaped, w.format, title);
   if (w.format == Format::kJsonl) {
-    w.file_prefix = "{\"file\":\"" + escaped + "\",\"name\":\"";
+    set_file_prefix(w, "{\"file\":\"" + escaped + "\",\"name\":\"");
     return;
   }
   std::string head;
   if (w.files > 0) head = "," + w.line_end;
   head += "{\"file\":\"" + escaped + "\",\"variables\":[" + w.line_end;
   out_bytes(*w.out, head.data(), head.size());
-  w.file_prefix = "{\"name\":\"";
+  set_file_prefix(w, "{\"name\":\"");
 }
 
 void json_variable(Writer& w, const Variable& v) {
   TextOut& o = *w.out;
   const EscapeTable& e = w.escape;
   if (w.format == Format::kJson && w.variables > 0) {
-    out_char(o, ',');
-    out_bytes(o, w.line_end.data(), w.line_end.size());
+    char* q = out_reserve(o, 3);
+    *q++ = ',';
+    out_commit_to(o, put_line_end(q, w));
   }
-  out_bytes(o, w.file_prefix.data(), w.file_prefix.size());
-  char* p = out_reserve(o, kRecordRoom);
+  char* p = begin_record(w);
   p = put_escaped(p, e, v.name, v.name_len);
   p = put(p, "\",\"type\":\"");
-  if (v.type != 0) p = put_escaped(p, e, &v.type, 1);
+  if (v.type != 0) p = put_escaped_byte(p, e, v.type);
   p = put(p, "\",\"width\":");
   p = put_small(p, v.width);
   p = put(p, ",\"decimals\":");

@@ -39,16 +39,16 @@ void sql_start(Writer& w) {
 }
 
 void sql_begin_file(Writer& w, const std::string& title) {
-  w.file_prefix = "INSERT INTO " + w.table + " VALUES ('";
-  append_escaped_title(w.file_prefix, w.format, title);
-  w.file_prefix += "', ";
+  std::string prefix = "INSERT INTO " + w.table + " VALUES ('";
+  append_escaped_title(prefix, w.format, title);
+  prefix += "', ";
+  set_file_prefix(w, std::move(prefix));
 }
 
 void sql_variable(Writer& w, const Variable& v) {
   TextOut& o = *w.out;
   const EscapeTable& e = w.escape;
-  out_bytes(o, w.file_prefix.data(), w.file_prefix.size());
-  char* p = out_reserve(o, kRecordRoom);
+  char* p = begin_record(w);
   p = put_count(p, v.position);
   p = put(p, ", ");
   p = put_string(p, e, v.name, v.name_len);
@@ -104,7 +104,7 @@ void sql_variable(Writer& w, const Variable& v) {
   p = put(p, ", ");
   p = v.cut ? put(p, "TRUE") : put(p, "FALSE");
   p = put(p, ");");
-  p = put(p, w.line_end);
+  p = put_line_end(p, w);
   out_commit_to(o, p);
 }
 

@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#include "byte_order.h"
 #include "formats.h"
+#include "memfile_format.h"
+#include "put.h"
 
 namespace kalvo {
 namespace {
@@ -96,6 +99,36 @@ constexpr char kDigitPairs[] =
 
 void put_pair(char* p, unsigned v) { std::memcpy(p, kDigitPairs + 2 * v, 2); }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Whether the 8 bytes of w are all plain in t (t.quick set).
+inline bool all_plain(const EscapeTable& t, std::uint64_t w) {
+  // A byte above 0x7E has its top bit set, or gets it by the +1.
+  std::uint64_t bad = ((w + kOnes) | w) & kHighs;
+  if (t.quick_low != 0) bad |= (w - kOnes * t.quick_low) & ~w & kHighs;  // a byte below
+  for (std::uint64_t special : t.quick_special) bad |= zero_bytes(w ^ special);
+  return bad == 0;
+}
+
+// Sets up the quick test, when the table allows it: plain from low to 0x7E
+// but for at most three bytes.
+void set_quick_test(EscapeTable& t, unsigned char low) {
+  int count = 0;
+  unsigned char special[3] = {0xFF, 0xFF, 0xFF};  // 0xFF fails the test anyway
+  t.quick = true;
+  for (int b = low; b <= 0x7E; ++b) {
+    if (t.plain[b]) continue;
+    if (count == 3) {
+      t.quick = false;
+      break;
+    }
+    special[count++] = static_cast<unsigned char>(b);
+  }
+  t.quick_low = low;
+  for (int i = 0; i < 3; ++i) t.quick_special[i] = kOnes * special[i];
+}
+
 }  // namespace
 
 std::size_t put_utf8(char* p, char32_t c) {
@@ -131,19 +164,29 @@ void build_escape_table(EscapeTable& t, Format format, const CodePage& page) {
     t.plain[b] = e.size() == 1 && static_cast<unsigned char>(e[0]) == b;
     t.needs_quotes[b] = format == Format::kCsv && csv_special(c);
   }
+  // JSON escapes the control characters; CSV and SQL pass them.
+  set_quick_test(t, format == Format::kJson || format == Format::kJsonl ? 0x20 : 0);
 }
 
 char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
   const unsigned char* end = s + n;
   while (s < end) {
-    const unsigned char* run = s;
-    while (s < end && t.plain[*s]) ++s;
-    std::memcpy(p, run, static_cast<std::size_t>(s - run));
-    p += s - run;
-    if (s == end) break;
-    std::memcpy(p, t.bytes[*s], sizeof t.bytes[*s]);
-    p += t.len[*s];
-    ++s;
+    // Whole words of plain bytes are copied as they are.
+    if (t.quick) {
+      while (end - s >= 8 && all_plain(t, load_u64le(s))) {
+        std::memcpy(p, s, 8);
+        p += 8;
+        s += 8;
+      }
+    }
+    // The next 8 bytes (or the rest) through their table entries, without
+    // a branch: each entry's 8 bytes are copied whole, and the output
+    // moves on by its length.
+    const unsigned char* stop = end - s > 8 ? s + 8 : end;
+    for (; s < stop; ++s) {
+      std::memcpy(p, t.bytes[*s], sizeof t.bytes[*s]);
+      p += t.len[*s];
+    }
   }
   return p;
 }
@@ -215,8 +258,6 @@ bool title_needs_quotes(std::string_view title) {
   return false;
 }
 
-char* put_number(char* p, double d) { return std::to_chars(p, p + kNumberMax, d).ptr; }
-
 char* put_small(char* p, int v) {
   std::memcpy(p, kSmallNumbers.text[v + 1], 4);
   return p + kSmallNumbers.len[v + 1];
@@ -253,6 +294,9 @@ void writer_init(Writer& w, Format format, const CodePage& page, std::string_vie
   w.format = format;
   w.out = &out;
   w.line_end = line_end;
+  std::memset(w.line_end_copy, 0, sizeof w.line_end_copy);
+  w.line_end_len = line_end.size() < 2 ? line_end.size() : 2;
+  std::memcpy(w.line_end_copy, line_end.data(), w.line_end_len);
   build_escape_table(w.escape, format, page);
   // A quoted identifier: a quote inside is doubled, though valid names hold none.
   w.table.assign(1, '"');
@@ -260,6 +304,18 @@ void writer_init(Writer& w, Format format, const CodePage& page, std::string_vie
   w.table.push_back('"');
   w.files = 0;
   w.variables = 0;
+}
+
+void set_file_prefix(Writer& w, std::string prefix) {
+  w.file_prefix = std::move(prefix);
+  std::memset(w.prefix_copy, 0, sizeof w.prefix_copy);
+  if (w.file_prefix.size() <= sizeof w.prefix_copy)
+    std::memcpy(w.prefix_copy, w.file_prefix.data(), w.file_prefix.size());
+}
+
+char* begin_long_record(Writer& w) {
+  out_bytes(*w.out, w.file_prefix.data(), w.file_prefix.size());
+  return out_reserve(*w.out, kRecordRoom);
 }
 
 void writer_start(Writer& w) {

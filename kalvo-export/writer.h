@@ -9,6 +9,8 @@
 
 #include "code_page.h"
 #include "options.h"
+#include "put.h"
+#include "shortest_number.h"
 #include "text_out.h"
 #include "variable.h"
 
@@ -22,17 +24,29 @@ struct EscapeTable {
   unsigned char len[256];
   bool plain[256];         // the output is the byte itself
   bool needs_quotes[256];  // CSV: a field holding this character is quoted
+  // For the test of 8 bytes at once: every byte from quick_low to 0x7E is
+  // plain but the (up to 3) quick_special ones, each repeated in all 8
+  // bytes of its word. quick is false when the table allows no such test.
+  bool quick;
+  unsigned char quick_low;
+  std::uint64_t quick_special[3];
 };
+
+// A record prefix up to this long is copied as one fixed-size block.
+inline constexpr std::size_t kPrefixCopy = 64;
 
 struct Writer {
   Format format = Format::kJson;
   TextOut* out = nullptr;
-  std::string line_end;  // of the output's own structure: LF, or CR LF for CSV on Windows
+  std::string line_end;   // of the output's own structure: LF, or CR LF for CSV on Windows
+  char line_end_copy[2];  // line_end, padded, and its length
+  std::size_t line_end_len;
   EscapeTable escape;
-  std::string table;          // the SQL table, as a quoted identifier
-  std::string file_prefix;    // what starts each variable's record of the current file
-  std::size_t files = 0;      // files begun
-  std::size_t variables = 0;  // variables written in the current file
+  std::string table;              // the SQL table, as a quoted identifier
+  std::string file_prefix;        // what starts each variable's record of the current file
+  char prefix_copy[kPrefixCopy];  // file_prefix padded with NULs, when it fits
+  std::size_t files = 0;          // files begun
+  std::size_t variables = 0;      // variables written in the current file
 };
 
 // Sets the writer up; the code page gives the characters of the texts.
@@ -62,6 +76,12 @@ void build_escape_table(EscapeTable& t, Format format, const CodePage& page);
 // hold 8 * n bytes. Returns the end.
 char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n);
 
+// One byte through the table.
+inline char* put_escaped_byte(char* p, const EscapeTable& t, unsigned char b) {
+  std::memcpy(p, t.bytes[b], sizeof t.bytes[b]);
+  return p + t.len[b];
+}
+
 // Like put_escaped, into out in chunks: for texts of any length.
 void out_escaped(TextOut& out, const EscapeTable& t, const unsigned char* s, std::size_t n);
 
@@ -78,9 +98,6 @@ std::string valid_utf8(std::string_view bytes);
 // Appends the UTF-8 form of c.
 std::size_t put_utf8(char* p, char32_t c);
 
-// The shortest text that reads back as exactly d (finite): std::to_chars.
-inline constexpr std::size_t kNumberMax = 32;
-char* put_number(char* p, double d);
 
 // -1 to 255, as the width and decimals columns hold.
 char* put_small(char* p, int v);
@@ -91,6 +108,28 @@ char* put_iso_date(char* p, const CivilDate& d);
 
 // The text of a special double: nan, inf or -inf.
 std::string_view special_text(Special s);
+
+// Reserves the room of one record in w's output and writes the file's
+// record prefix into it; returns the end. The room after it is kRecordRoom
+// (put.h).
+char* begin_long_record(Writer& w);
+inline char* begin_record(Writer& w) {
+  std::size_t n = w.file_prefix.size();
+  if (n > kPrefixCopy) return begin_long_record(w);
+  // One fixed-size copy, cheaper than a call for the few bytes.
+  char* p = out_reserve(*w.out, kPrefixCopy + kRecordRoom);
+  std::memcpy(p, w.prefix_copy, kPrefixCopy);
+  return p + n;
+}
+
+// Sets the record prefix of the current file.
+void set_file_prefix(Writer& w, std::string prefix);
+
+// The line end of the output's structure.
+inline char* put_line_end(char* p, const Writer& w) {
+  std::memcpy(p, w.line_end_copy, sizeof w.line_end_copy);
+  return p + w.line_end_len;
+}
 
 // Makes the end of the reserved room at p the end of out's contents.
 inline void out_commit_to(TextOut& out, char* p) {

@@ -127,6 +127,10 @@ def check_number(fail, where, text, expected, zero_sign=True, shortest=True):
     if bits(got) != bits(expected):
         fail.add(where, "%r reads back as %s, stored %s (%r)" %
                  (text, bits(got), bits(expected), expected))
+    elif shortest and bits(expected) == bits(-0.0):
+        # "-0", the shortest, is the integer 0 to many JSON parsers.
+        if text != "-0.0":
+            fail.add(where, "negative zero as %r, expected '-0.0'" % text)
     elif shortest and len(text) > shortest_length(expected):
         fail.add(where, "%r is longer than the shortest text, of %d characters" %
                  (text, shortest_length(expected)))
