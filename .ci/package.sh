@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
+started=$SECONDS
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -220,4 +221,4 @@ done
 check_examples "$prefix/bin" "$src/kalvo/kalvo.1.in"
 check_examples "$prefix/bin" "$src/kalvo-export/kalvo-export.1.in"
 echo "package.sh: cmake --install gives a working kalvo and kalvo-export and their pages"
-echo "package.sh: all package checks passed"
+echo "package.sh: all package checks passed in $((SECONDS - started)) s"
