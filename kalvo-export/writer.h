@@ -98,7 +98,6 @@ std::string valid_utf8(std::string_view bytes);
 // Appends the UTF-8 form of c.
 std::size_t put_utf8(char* p, char32_t c);
 
-
 // -1 to 255, as the width and decimals columns hold.
 char* put_small(char* p, int v);
 char* put_count(char* p, std::size_t v);
