@@ -52,7 +52,6 @@ std::string load_code_page(const std::string& name, CodePage& page) {
   if (cp == 0 || !IsValidCodePage(cp) || !GetCPInfo(cp, &info))
     return "cannot convert from code page '" + name + "'";
   if (info.MaxCharSize != 1) return "'" + name + "' is not a single-byte code page";
-  bool iso_8859 = cp >= 28591 && cp <= 28605;
   for (int b = 0; b < 256; ++b) {
     char in = static_cast<char>(b);
     wchar_t out[4];
@@ -67,12 +66,13 @@ std::string load_code_page(const std::string& name, CodePage& page) {
                out[1] <= 0xDFFF) {
       c = 0x10000 + ((static_cast<char32_t>(out[0]) - 0xD800) << 10) + (out[1] - 0xDC00);
     }
-    // Windows gives a byte that the page leaves undefined the C1 control of
-    // the same number (0x81 in CP1252 becomes U+0081), where iconv reports
-    // it invalid. Only the ISO-8859 pages define those controls.
-    if (b >= 0x80 && c == static_cast<char32_t>(b) && b < 0xA0 && !iso_8859) {
+    // Windows gives the bytes that its own code pages leave undefined (0x81
+    // in 1252, 0x98 in 1251) as the C1 control of the same number, where
+    // iconv and the code pages' definitions have no character. Only the
+    // ISO-8859 pages define 0x80 to 0x9F so.
+    bool iso_8859 = cp >= 28591 && cp <= 28605;
+    if (!iso_8859 && b >= 0x80 && b <= 0x9F && c == static_cast<char32_t>(b))
       c = kReplacementCharacter;
-    }
     page.point[b] = c;
   }
   return "";

@@ -5,16 +5,9 @@
 namespace kalvo {
 namespace {
 
-bool needs_quotes(const EscapeTable& e, const unsigned char* s, std::size_t n) {
-  if (n == 0) return true;  // "" is the empty text; an unquoted empty field is null
-  for (std::size_t i = 0; i < n; ++i)
-    if (e.needs_quotes[s[i]]) return true;
-  return false;
-}
-
 // A text field of at most kInlineText bytes.
 char* put_field(char* p, const EscapeTable& e, const unsigned char* s, std::size_t n) {
-  if (!needs_quotes(e, s, n)) return put_escaped(p, e, s, n);
+  if (!field_needs_quotes(e, s, n)) return put_escaped(p, e, s, n);
   *p++ = '"';
   p = put_escaped(p, e, s, n);
   *p++ = '"';
@@ -55,7 +48,7 @@ void csv_variable(Writer& w, const Variable& v) {
       if (v.text_len <= kInlineText) {
         p = put_field(p, e, v.text, v.text_len);
       } else {
-        bool quoted = needs_quotes(e, v.text, v.text_len);
+        bool quoted = field_needs_quotes(e, v.text, v.text_len);
         if (quoted) *p++ = '"';
         out_commit_to(o, p);
         out_escaped(o, e, v.text, v.text_len);
@@ -76,9 +69,7 @@ void csv_variable(Writer& w, const Variable& v) {
       break;
   }
   *p++ = ',';
-  std::string_view s = special_text(v.special);
-  std::memcpy(p, s.data(), s.size());
-  p += s.size();
+  p = put_special(p, v.special);
   *p++ = ',';
   if (v.has_julian) p = put_number(p, v.julian);
   *p++ = ',';

@@ -69,9 +69,7 @@ void json_variable(Writer& w, const Variable& v) {
   }
   if (v.special != Special::kNone) {
     p = put(p, ",\"text\":\"");
-    std::string_view s = special_text(v.special);
-    std::memcpy(p, s.data(), s.size());
-    p += s.size();
+    p = put_special(p, v.special);
     *p++ = '"';
   }
   if (v.has_julian) {

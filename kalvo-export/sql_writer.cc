@@ -91,10 +91,8 @@ void sql_variable(Writer& w, const Variable& v) {
   }
   p = put(p, ", ");
   if (v.special != Special::kNone) {
-    std::string_view s = special_text(v.special);
     *p++ = '\'';
-    std::memcpy(p, s.data(), s.size());
-    p += s.size();
+    p = put_special(p, v.special);
     *p++ = '\'';
   } else {
     p = put(p, "NULL");

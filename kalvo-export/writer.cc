@@ -191,6 +191,25 @@ char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::si
   return p;
 }
 
+bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_t n) {
+  if (n == 0) return true;  // "" is the empty text; an unquoted empty field is null
+  std::size_t i = 0;
+  if (t.quick) {
+    // A word of plain bytes needs quotes only for a comma, CR or LF ('"'
+    // is never plain in CSV).
+    for (; n - i >= 8; i += 8) {
+      std::uint64_t w = load_u64le(s + i);
+      if (!all_plain(t, w)) break;
+      if (zero_bytes(w ^ (kOnes * ',')) | zero_bytes(w ^ (kOnes * '\r')) |
+          zero_bytes(w ^ (kOnes * '\n')))
+        return true;
+    }
+  }
+  for (; i < n; ++i)
+    if (t.needs_quotes[s[i]]) return true;
+  return false;
+}
+
 void out_escaped(TextOut& out, const EscapeTable& t, const unsigned char* s, std::size_t n) {
   constexpr std::size_t kChunk = 4096;
   while (n > 0) {
@@ -275,18 +294,14 @@ char* put_iso_date(char* p, const CivilDate& d) {
   return p + 10;
 }
 
-std::string_view special_text(Special s) {
-  switch (s) {
-    case Special::kNan:
-      return "nan";
-    case Special::kInf:
-      return "inf";
-    case Special::kMinusInf:
-      return "-inf";
-    case Special::kNone:
-      break;
-  }
-  return "";
+char* put_special(char* p, Special s) {
+  // Padded to 4 bytes each, and copied whole: nan, inf, -inf, or nothing.
+  static constexpr char kText[4][4] = {
+      {0, 0, 0, 0}, {'n', 'a', 'n', 0}, {'i', 'n', 'f', 0}, {'-', 'i', 'n', 'f'}};
+  static constexpr unsigned char kLength[4] = {0, 3, 3, 4};
+  auto i = static_cast<std::size_t>(s);
+  std::memcpy(p, kText[i], 4);
+  return p + kLength[i];
 }
 
 void writer_init(Writer& w, Format format, const CodePage& page, std::string_view table,

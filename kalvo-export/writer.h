@@ -82,6 +82,10 @@ inline char* put_escaped_byte(char* p, const EscapeTable& t, unsigned char b) {
   return p + t.len[b];
 }
 
+// CSV: true when a field holding the n code-page bytes at s must be quoted
+// (so is the empty text, to tell it from null).
+bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_t n);
+
 // Like put_escaped, into out in chunks: for texts of any length.
 void out_escaped(TextOut& out, const EscapeTable& t, const unsigned char* s, std::size_t n);
 
@@ -105,8 +109,8 @@ char* put_count(char* p, std::size_t v);
 // YYYY-MM-DD.
 char* put_iso_date(char* p, const CivilDate& d);
 
-// The text of a special double: nan, inf or -inf.
-std::string_view special_text(Special s);
+// The text of a special double: nan, inf or -inf (nothing for kNone).
+char* put_special(char* p, Special s);
 
 // Reserves the room of one record in w's output and writes the file's
 // record prefix into it; returns the end. The room after it is kRecordRoom
