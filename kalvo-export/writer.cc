@@ -67,11 +67,6 @@ std::string escaped(Format format, char32_t c) {
 
 bool csv_special(char32_t c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
 
-struct SmallNumbers {
-  char text[257][4];
-  unsigned char len[257];
-};
-
 constexpr SmallNumbers make_small_numbers() {
   SmallNumbers s{};
   for (int v = -1; v <= 255; ++v) {
@@ -89,8 +84,6 @@ constexpr SmallNumbers make_small_numbers() {
   }
   return s;
 }
-
-constexpr SmallNumbers kSmallNumbers = make_small_numbers();
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -277,10 +270,7 @@ bool title_needs_quotes(std::string_view title) {
   return false;
 }
 
-char* put_small(char* p, int v) {
-  std::memcpy(p, kSmallNumbers.text[v + 1], 4);
-  return p + kSmallNumbers.len[v + 1];
-}
+constexpr SmallNumbers kSmallNumbers = make_small_numbers();
 
 char* put_count(char* p, std::size_t v) { return std::to_chars(p, p + 24, v).ptr; }
 

@@ -4,6 +4,8 @@
 #define KALVO_EXPORT_WRITER_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -102,8 +104,19 @@ std::string valid_utf8(std::string_view bytes);
 // Appends the UTF-8 form of c.
 std::size_t put_utf8(char* p, char32_t c);
 
-// -1 to 255, as the width and decimals columns hold.
-char* put_small(char* p, int v);
+// -1 to 255, as the width and decimals columns hold: from a table of texts
+// padded to 4 bytes.
+struct SmallNumbers {
+  char text[257][4];
+  unsigned char len[257];
+};
+extern const SmallNumbers kSmallNumbers;
+inline char* put_small(char* p, int v) {
+  std::memcpy(p, kSmallNumbers.text[v + 1], 4);
+  return p + kSmallNumbers.len[v + 1];
+}
+
+// A count, such as the position of a variable in its file.
 char* put_count(char* p, std::size_t v);
 
 // YYYY-MM-DD.
@@ -114,7 +127,7 @@ char* put_special(char* p, Special s);
 
 // Reserves the room of one record in w's output and writes the file's
 // record prefix into it; returns the end. The room after it is kRecordRoom
-// (put.h).
+// (put.h). A prefix longer than kPrefixCopy goes through begin_long_record.
 char* begin_long_record(Writer& w);
 inline char* begin_record(Writer& w) {
   std::size_t n = w.file_prefix.size();
