@@ -199,6 +199,7 @@ for c in json jsonl csv sqlite bytes; do
     --binary "$export_exe" --launcher "$launcher" --windows \
     --reference "$src/build/bin/kalvo-export" "$c" >"$tmp/loaders-$c.out" 2>&1; then
     echo "windows: ok   kalvo-export $(tail -n 1 "$tmp/loaders-$c.out")"
+    grep '^NOTE' "$tmp/loaders-$c.out" | sed 's/^/    /' || true
   else
     failed=$((failed + 1))
     echo "windows: FAIL kalvo-export loader check $c:"

@@ -247,6 +247,13 @@ def run_format(fail, exporter, folder, run, fmt, extra=()):
     where = "%s/%s" % (fmt, run.label)
     args = ["--format=" + fmt] + list(extra) + run.args
     status, out, err = exporter.run(args, folder, run.stdin)
+    if exporter.launcher and status != run.status and not err:
+        # kalvo-export never fails without a line on standard error; under
+        # wine on a loaded machine the launch itself has, rarely, come back
+        # with status 1 and nothing else. Such a run is tried once more.
+        print("NOTE %s: status %d and no standard error through the launcher; tried again" %
+              (where, status))
+        status, out, err = exporter.run(args, folder, run.stdin)
     lines = err.decode("utf-8", "replace").splitlines()
     wanted = ["kalvo-export: %s: " % n for n in run.error_names]
     if status != run.status or len(lines) != len(wanted) or not all(
