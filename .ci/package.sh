@@ -21,6 +21,7 @@ command -v man >/dev/null || need+=(man-db)
 command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
 command -v file >/dev/null || need+=(file)
 command -v lintian >/dev/null || need+=(lintian)
+command -v sqlite3 >/dev/null || need+=(sqlite3)
 # hardening-check; devscripts' recommendations are not needed for it.
 command -v hardening-check >/dev/null || need+=(devscripts)
 if [ ${#need[@]} -gt 0 ]; then
@@ -59,12 +60,32 @@ check_listing() {
   diff -u "$tmp/sample.expected" "$tmp/sample.out" || fail "$1 listed the example wrongly"
 }
 
+# What kalvo-export exports from it.
+cat >"$tmp/sample.jsonl" <<'EXPORT'
+{"file":"EXAMPLES/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
+{"file":"EXAMPLES/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
+{"file":"EXAMPLES/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
+{"file":"EXAMPLES/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
+EXPORT
+
+# check_export KALVO_EXPORT: runs that kalvo-export on the example from the
+# source folder, and asks for its version.
+check_export() {
+  (cd "$src" && "$1" -f jsonl examples/SAMPLE.MEM) >"$tmp/sample.out" ||
+    fail "$1 -f jsonl examples/SAMPLE.MEM exited $?"
+  diff -u "$tmp/sample.jsonl" "$tmp/sample.out" || fail "$1 exported the example wrongly"
+  [ "$("$1" --version)" = "kalvo-export $version" ] || fail "$1 --version is not kalvo-export $version"
+}
+
 # check_page PAGE PROGRAM: man renders it (gzip-compressed or not),
 # preprocessed (tables), with the sections every page has, kalvo's with its
 # own, and with the version.
 check_page() {
   local headings=(NAME SYNOPSIS DESCRIPTION 'EXIT STATUS')
-  [ "$2" != kalvo ] || headings+=('FILE FORMAT' EXAMPLES NOTES)
+  case $2 in
+    kalvo) headings+=('FILE FORMAT' EXAMPLES NOTES) ;;
+    kalvo-export) headings+=(OPTIONS VALUES FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
+  esac
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
   [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err"; fail "man -l $1 complained"; }
   for heading in "${headings[@]}"; do
@@ -76,9 +97,9 @@ check_page() {
   fi
 }
 
-# check_examples BINDIR: each .EX block of kalvo's page is "$ command" and
-# its output; the command, run in the source folder with that kalvo, must
-# print it.
+# check_examples BINDIR PAGE: each .EX block of the page's source is
+# "$ command" and its output; the command, run in the source folder with the
+# programs in BINDIR, must print it.
 check_examples() {
   local n=0 block cmd
   rm -f "$tmp"/example.*
@@ -86,11 +107,13 @@ check_examples() {
     /^\.EX$/ { n++; inside = 1; next }
     /^\.EE$/ { inside = 0; next }
     inside { print > (dir "/example." n) }
-  ' "$src/kalvo/kalvo.1.in"
+  ' "$2"
   for block in "$tmp"/example.*; do
     n=$((n + 1))
-    # The page writes - as \-, ' as \(aq and \ as \e; \& is a zero-width mark.
-    sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\&//g' -e 's/\\e/\\/g' "$block" >"$block.text"
+    # The page writes - as \-, ' as \(aq, \ as \e and other characters as
+    # \[uXXXX]; \& is a zero-width mark.
+    sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\&//g' -e 's/\\e/\\/g' "$block" |
+      perl -CS -pe 's/\\\[u([0-9A-F]{4,5})\]/chr(hex($1))/ge' >"$block.text"
     if grep -n '\\' "$block.text"; then fail "example $n holds an escape this check does not know"; fi
     cmd=$(head -n 1 "$block.text")
     [[ $cmd == '$ '* ]] || fail "example $n does not start with a \$ command line"
@@ -99,10 +122,11 @@ check_examples() {
     diff -u "$block.expected" "$block.out" || fail "example $n of the page is not what \`${cmd#\$ }\` prints"
   done
   [ "$n" -gt 0 ] || fail "the page has no examples"
-  echo "package.sh: the page's $n examples match the program's output"
+  echo "package.sh: the $n examples of $(basename "$2") match the program's output"
 }
 
-# run_programs BINDIR: kalvo lists the example; every other program starts
+# run_programs BINDIR: kalvo lists the example, kalvo-export exports it;
+# every other program starts
 # (no input, no arguments) and ends with a status of its own, not the
 # loader's 126 or 127 nor a signal's.
 run_programs() {
@@ -110,6 +134,10 @@ run_programs() {
   for program in "${programs[@]}"; do
     if [ "$program" = kalvo ]; then
       check_listing "$1/kalvo"
+      continue
+    fi
+    if [ "$program" = kalvo-export ]; then
+      check_export "$1/kalvo-export"
       continue
     fi
     rc=0
@@ -151,11 +179,15 @@ for program in "${programs[@]}"; do
   page=$build/$program.1
   lint=$(mandoc -T lint -W style "$page" 2>&1) || { echo "$lint"; fail "mandoc -T lint $page failed"; }
   [ -z "$lint" ] || { echo "$lint"; fail "mandoc -T lint $page has messages"; }
-  lint=$(groff -t -man -ww -z "$page" 2>&1) || { echo "$lint"; fail "groff -ww -z $page failed"; }
+  # For the terminal (-Tutf8), where the pages are read: their examples show
+  # UTF-8 output, box drawing too.
+  lint=$(groff -Tutf8 -t -man -ww -z "$page" 2>&1) || { echo "$lint"; fail "groff -ww -z $page failed"; }
   [ -z "$lint" ] || { echo "$lint"; fail "groff -ww -z $page has warnings"; }
+  lint=$(man --warnings -l "$page" 2>&1 >/dev/null) || { echo "$lint"; fail "man --warnings $page failed"; }
+  [ -z "$lint" ] || { echo "$lint"; fail "man --warnings $page has warnings"; }
   check_page "$page" "$program"
 done
-echo "package.sh: the pages lint clean (mandoc -T lint -W style, groff -ww -z) and render"
+echo "package.sh: the pages lint clean (mandoc -T lint -W style, groff -ww -z, man --warnings) and render"
 
 # The .deb's control fields.
 dpkg-deb --info "$deb"
@@ -253,6 +285,8 @@ for program in "${programs[@]}"; do
   man -M "$prefix/share/man" "$program" >"$tmp/man.txt" 2>&1 || { cat "$tmp/man.txt"; fail "man -M PREFIX/share/man $program failed"; }
   grep -q '^NAME$' "$tmp/man.txt" || fail "man -M PREFIX/share/man $program shows no page"
 done
-check_examples "$prefix/bin"
+for program in "${programs[@]}"; do
+  check_examples "$prefix/bin" "$src/$program/$program.1.in"
+done
 echo "package.sh: cmake --install gives working programs and their pages"
 echo "package.sh: all package checks passed"

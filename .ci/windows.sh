@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# CI stage for the Windows build: cross-compiles kalvo.exe with MinGW-w64 and
-# runs it under wine. Expects the POSIX build in build/ (bin/kalvo and
+# CI stage for the Windows build: cross-compiles kalvo.exe and
+# kalvo-export.exe with MinGW-w64 and runs them under wine. Expects the POSIX
+# build in build/ (bin/kalvo, bin/kalvo-export and
 # build/kalvo/test/kalvo_tests), as .ci/run leaves it.
 #   1. The end-to-end tests that make sense on Windows, with CR LF line ends.
 #   2. Cases that only a raw command line shows, through batch files: a line
@@ -10,6 +11,9 @@
 #      of build-win/programs.txt, their manual pages as HTML, README.md and
 #      LICENSE; unpacked into an empty folder, its programs run from there
 #      and import no DLL that Windows does not provide.
+#   4. kalvo-export.exe: its output in Python's json and csv and in sqlite3,
+#      code pages through MultiByteToWideChar, standard input and --output,
+#      and the same bytes as the POSIX build (CSV rows end in CR LF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -22,12 +26,14 @@ command -v mandoc >/dev/null || need+=(mandoc)
 command -v unzip >/dev/null || need+=(unzip)
 command -v zip >/dev/null || need+=(zip)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+command -v python3 >/dev/null || need+=(python3)
+command -v sqlite3 >/dev/null || need+=(sqlite3)
 if [ ${#need[@]} -gt 0 ]; then
   apt-get update
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
-for f in build/bin/kalvo build/kalvo/test/kalvo_tests; do
+for f in build/bin/kalvo build/bin/kalvo-export build/kalvo/test/kalvo_tests; do
   [ -x "$f" ] || { echo "windows: $f is missing: run the POSIX build first" >&2; exit 1; }
 done
 
@@ -41,6 +47,7 @@ if [ ! -f "$zip" ]; then
   (cd build-win && cpack)
   zip=$src/build-win/kalvo-$version-win64.zip
 fi
+export_exe=$src/build-win/bin/kalvo-export.exe
 
 # Wine without a display, a terminal or a user: its own prefix under a
 # temporary folder, no debug output, no offer to install Mono or Gecko.
@@ -285,6 +292,29 @@ for program in "${programs[@]}"; do
     cat "$tmp/zip-$program.err"
   fi
 done
+
+# 4. kalvo-export.exe. PostgreSQL is left to the POSIX run: the SQL must be
+# the same bytes, which the bytes check compares.
+for c in json jsonl csv sqlite bytes; do
+  ran=$((ran + 1))
+  if KALVO_REQUIRE_LOADERS=1 timeout 300 python3 kalvo-export/test/loaders/export_loaders.py \
+    --binary "$export_exe" --launcher "$launcher" --windows \
+    --reference "$src/build/bin/kalvo-export" "$c" >"$tmp/loaders-$c.out" 2>&1; then
+    echo "windows: ok   kalvo-export $(tail -n 1 "$tmp/loaders-$c.out")"
+    grep '^NOTE' "$tmp/loaders-$c.out" | sed 's/^/    /' || true
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL kalvo-export loader check $c:"
+    sed 's/^/    /' "$tmp/loaders-$c.out"
+  fi
+done
+
+# A pattern expanded from the raw command line, the found files in byte
+# order, as the POSIX build exports the names written out.
+(cd "$w" && "$src/build/bin/kalvo-export" -f jsonl C.MEM a.mem b.mem 'two words.mem') \
+  >"$tmp/want/export-pattern"
+check export-pattern 0 "$tmp/want/export-pattern" ' -f jsonl *.mem' \
+  "\"$(winpath "$export_exe")\""
 
 echo "windows: stage took $((SECONDS - started)) s"
 if [ "$e2e_status" != 0 ]; then

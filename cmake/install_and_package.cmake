@@ -134,7 +134,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "prints a title line and one line per variable: name, type letter, width,"
     "decimals and value, with texts as stored, numbers in fixed notation,"
     "dates as day-month-year and logical values as .T. or .F."
-    "It only reads its files and has no options.")
+    "kalvo-export gives the same variables as data: typed values, texts"
+    "decoded from their DOS code page to UTF-8, as JSON, JSON Lines, CSV or"
+    "SQL that parsers and databases load. Both only read their files.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)

@@ -8,7 +8,9 @@
 
 namespace kalvo {
 
-// The line end of the output's own structure: LF on POSIX, CR LF on Windows.
+// The line end of CSV rows: LF on POSIX, CR LF on Windows. JSON, JSON Lines
+// and SQL end their lines with LF on every host, so that their bytes are the
+// same everywhere.
 extern const char kLineEnd[];
 
 struct OutputFile {

@@ -1,5 +1,7 @@
 // SQL that SQLite and PostgreSQL both load: one table with a typed column
 // for each kind of value, and one INSERT per variable, in one transaction.
+#include <cmath>
+
 #include "formats.h"
 #include "put.h"
 
@@ -12,6 +14,13 @@ char* put_string(char* p, const EscapeTable& e, const unsigned char* s, std::siz
   p = put_escaped(p, e, s, n);
   *p++ = '\'';
   return p;
+}
+
+// A number, as a literal. A negative zero is given as a string cast to the
+// type: "-0" would be the integer zero, which has no sign.
+char* put_sql_number(char* p, double d) {
+  if (d == 0 && std::signbit(d)) return put(p, "CAST('-0' AS DOUBLE PRECISION)");
+  return put_number(p, d);
 }
 
 }  // namespace
@@ -65,7 +74,7 @@ void sql_variable(Writer& w, const Variable& v) {
     p = put(p, "NULL");
   }
   p = put(p, ", ");
-  p = v.kind == ValueKind::kNumber ? put_number(p, v.number) : put(p, "NULL");
+  p = v.kind == ValueKind::kNumber ? put_sql_number(p, v.number) : put(p, "NULL");
   p = put(p, ", ");
   if (v.kind == ValueKind::kDate) {
     *p++ = '\'';
@@ -89,7 +98,7 @@ void sql_variable(Writer& w, const Variable& v) {
     p = put(p, "NULL");
   }
   p = put(p, ", ");
-  p = v.has_julian ? put_number(p, v.julian) : put(p, "NULL");
+  p = v.has_julian ? put_sql_number(p, v.julian) : put(p, "NULL");
   p = put(p, ", ");
   p = v.cut ? put(p, "TRUE") : put(p, "FALSE");
   p = put(p, ");");

@@ -55,6 +55,10 @@ std::string escaped(Format format, char32_t c) {
       break;
     case Format::kSql:
       if (c == '\'') return "''";
+      // A CR ends its string literal, which the next one continues: the
+      // sqlite3 shell drops a CR that comes just before a line end as it
+      // reads its input, even inside a literal.
+      if (c == '\r') return "\r'||'";
       break;
   }
   char utf8[4];

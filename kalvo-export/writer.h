@@ -40,7 +40,7 @@ inline constexpr std::size_t kPrefixCopy = 64;
 struct Writer {
   Format format = Format::kJson;
   TextOut* out = nullptr;
-  std::string line_end;   // of the output's own structure: LF, or CR LF on Windows
+  std::string line_end;   // of the output's own structure: LF, or CR LF for CSV on Windows
   char line_end_copy[2];  // line_end, padded, and its length
   std::size_t line_end_len;
   EscapeTable escape;

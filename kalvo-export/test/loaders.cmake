@@ -1,0 +1,17 @@
+# Loader checks: kalvo-export's output loaded into the real parsers and
+# databases (Python's json and csv, sqlite3, PostgreSQL), every value checked
+# against what the fixture files store. Each check exits 77 (skipped) when a
+# tool it needs is missing; KALVO_REQUIRE_LOADERS=1 in the environment, as CI
+# sets it, makes that a failure.
+find_program(KALVO_PYTHON3 NAMES python3)
+set(kalvo_loaders ${CMAKE_CURRENT_LIST_DIR}/loaders/export_loaders.py)
+foreach(check json jsonl csv sqlite postgres bytes)
+  set(name kalvo_export_loaders.${check})
+  if(KALVO_PYTHON3)
+    add_test(NAME ${name}
+      COMMAND ${KALVO_PYTHON3} ${kalvo_loaders} --binary $<TARGET_FILE:kalvo-export> ${check})
+  else()
+    add_test(NAME ${name} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/loaders/no_python.sh)
+  endif()
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endforeach()
