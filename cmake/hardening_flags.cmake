@@ -2,8 +2,12 @@
 # included before the targets are made. On Linux these are the flags Debian
 # expects of a package:
 #   PIE, -fstack-protector-strong, -fstack-clash-protection, -fcf-protection
-#   (x86 only), -D_FORTIFY_SOURCE=2 in the optimised builds (glibc's checking
-#   variants need the optimiser), -Wl,-z,relro,-z,now.
+#   (x86 only), _FORTIFY_SOURCE in the optimised builds (glibc's checking
+#   variants need the optimiser), -Wl,-z,relro,-z,now. Fortify is level 3
+#   there, a superset of level 2: level 2 checks only copies into objects
+#   whose size is known when compiling, and kalvo-export makes none, so it
+#   would have no checked call at all; level 3 also checks sizes known only
+#   at run time.
 # With MinGW-w64: the stack protector and _FORTIFY_SOURCE (both served by the
 # static libssp), stack clash probes, and a relocatable image (ASLR, 64-bit
 # address space) with data execution prevention. Windows takes nothing from
@@ -21,8 +25,14 @@ if(KALVO_HARDENING_FLAGS AND NOT KALVO_SANITIZE AND NOT KALVO_FUZZ
   set(kalvo_optimised "$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>,$<CONFIG:MinSizeRel>>")
   # -U first: some compilers define their own level, and a second definition
   # would be a warning, which -Werror makes an error.
-  add_compile_options(-fstack-protector-strong
-                      "$<${kalvo_optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  if(WIN32)
+    set(kalvo_fortify_level 2)
+  else()
+    set(kalvo_fortify_level 3)
+  endif()
+  add_compile_options(
+      -fstack-protector-strong
+      "$<${kalvo_optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${kalvo_fortify_level}>")
   # The driver links the stack protector's runtime (libssp with MinGW).
   add_link_options(-fstack-protector-strong)
 

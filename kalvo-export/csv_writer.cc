@@ -17,7 +17,8 @@ char* put_field(char* p, const EscapeTable& e, const unsigned char* s, std::size
 }  // namespace
 
 void csv_start(Writer& w) {
-  std::string header = "file,name,type,width,decimals,value,text,julian,cut" + w.line_end;
+  std::string header = "file,name,type,width,decimals,value,text,julian,cut";
+  header += w.line_end;
   out_bytes(*w.out, header.data(), header.size());
 }
 

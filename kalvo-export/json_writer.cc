@@ -17,8 +17,12 @@ void json_begin_file(Writer& w, const std::string& title) {
     return;
   }
   std::string head;
-  if (w.files > 0) head = "," + w.line_end;
-  head += "{\"file\":\"" + escaped + "\",\"variables\":[" + w.line_end;
+  if (w.files > 0) {
+    head = ",";
+    head += w.line_end;
+  }
+  head += "{\"file\":\"" + escaped + "\",\"variables\":[";
+  head += w.line_end;
   out_bytes(*w.out, head.data(), head.size());
   set_file_prefix(w, "{\"name\":\"");
 }
@@ -92,7 +96,8 @@ void json_end_file(Writer& w) {
 void json_finish(Writer& w) {
   std::string tail;
   if (w.files > 0) tail = w.line_end;
-  tail += "]" + w.line_end;
+  tail += "]";
+  tail += w.line_end;
   out_bytes(*w.out, tail.data(), tail.size());
 }
 

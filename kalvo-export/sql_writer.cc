@@ -26,7 +26,7 @@ char* put_sql_number(char* p, double d) {
 }  // namespace
 
 void sql_start(Writer& w) {
-  const std::string& n = w.line_end;
+  const std::string n(w.line_end);
   std::string head = "BEGIN;" + n + "CREATE TABLE IF NOT EXISTS " + w.table + " (" + n +
                      "  \"file\" TEXT NOT NULL," + n + "  \"position\" INTEGER NOT NULL," + n +
                      "  \"name\" TEXT NOT NULL," + n + "  \"type\" TEXT NOT NULL," + n +
@@ -107,7 +107,8 @@ void sql_variable(Writer& w, const Variable& v) {
 }
 
 void sql_finish(Writer& w) {
-  std::string tail = "COMMIT;" + w.line_end;
+  std::string tail = "COMMIT;";
+  tail += w.line_end;
   out_bytes(*w.out, tail.data(), tail.size());
 }
 

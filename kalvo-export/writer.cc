@@ -298,10 +298,10 @@ void writer_init(Writer& w, Format format, const CodePage& page, std::string_vie
                  TextOut& out, std::string_view line_end) {
   w.format = format;
   w.out = &out;
-  w.line_end = line_end;
   std::memset(w.line_end_copy, 0, sizeof w.line_end_copy);
   w.line_end_len = line_end.size() < 2 ? line_end.size() : 2;
   std::memcpy(w.line_end_copy, line_end.data(), w.line_end_len);
+  w.line_end = line_end;
   build_escape_table(w.escape, format, page);
   // A quoted identifier: a quote inside is doubled, though valid names hold none.
   w.table.assign(1, '"');

@@ -40,8 +40,8 @@ inline constexpr std::size_t kPrefixCopy = 64;
 struct Writer {
   Format format = Format::kJson;
   TextOut* out = nullptr;
-  std::string line_end;   // of the output's own structure: LF, or CR LF for CSV on Windows
-  char line_end_copy[2];  // line_end, padded, and its length
+  std::string_view line_end;  // LF, or CR LF for CSV on Windows; a literal that outlives w
+  char line_end_copy[2];      // line_end, padded, and its length
   std::size_t line_end_len;
   EscapeTable escape;
   std::string table;              // the SQL table, as a quoted identifier
