@@ -65,6 +65,16 @@ TEST(OpenMemoryFile, DirectoryReadOnceAnswersAheadOfExactName) {
   EXPECT_EQ(read_through_open(dir.str() + "/vars.mem"), "lower");
 }
 
+// Every letter from a to z is matched without regard to case, both on the
+// first search and once the directory is known.
+TEST(OpenMemoryFile, EveryLetterIsFoundInEitherCase) {
+  TempDir dir;
+  dir.put("abcdefghijklmnopqrstuvwxyz.mem", "letters");
+  std::string name = dir.str() + "/ABCDEFGHIJKLMNOPQRSTUVWXYZ.MEM";
+  EXPECT_EQ(read_through_open(name), "letters");
+  EXPECT_EQ(read_through_open(name), "letters");
+}
+
 // A spelling that exists wins even when another entry of the same folded
 // name comes first in byte order.
 TEST(OpenMemoryFile, ExactSpellingAmongSeveralWinsAfterDirectoryRead) {
