@@ -8,8 +8,9 @@
 #   3. the listings of the bundled examples and of the files make_sweep
 #      writes, compared byte for byte (with standard error and exit status)
 #      with the native build's.
-# The native kalvo and make_sweep come from build/ when .ci/run has built
-# them there, or are built here. Build folders: build-cross/HOST/.
+# The tests get glibc's iconv modules from each host's libc6 package (see
+# below). The native kalvo and make_sweep come from build/ when .ci/run has
+# built them there, or are built here. Build folders: build-cross/HOST/.
 #   KALVO_CROSS_HOSTS  the hosts (default "s390x i686")
 #   KALVO_CROSS_JOBS   parallel jobs for building and testing (default 2)
 set -euo pipefail
@@ -26,8 +27,11 @@ took() {
   mark=$SECONDS
 }
 
-# Tests left out under qemu-user, by name, each with its reason. Every test
-# runs there today; add "Suite.Name  # reason" lines here when one cannot.
+# Tests left out under qemu-user, by name, each with its reason, one a line:
+#   excluded=(
+#     Suite.Name  # why it cannot run under qemu-user
+#   )
+# Every test runs there today, so none is left out.
 excluded=()
 
 need=()
@@ -63,6 +67,31 @@ fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+# The programs are linked statically, but glibc's iconv still loads its
+# conversion modules (gconv, every code page but UTF-8 and ASCII) at run
+# time, and Debian's cross libraries leave them out. Each host's own libc6
+# package has them: it is fetched with a private package list, so that this
+# machine's package set and architectures stay as they are, and unpacked
+# into build-cross/HOST/runtime.
+arch_of() { case $1 in i686) echo i386 ;; *) echo "$1" ;; esac; }
+apt_dir=$src/build-cross/apt
+apt_opts=(-o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o Debug::NoLocking=1)
+for host in "${hosts[@]}"; do apt_opts+=(-o "APT::Architectures::=$(arch_of "$host")"); done
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/debs"
+# apt_private ARGS...: apt-get with the private list, its output kept for a failure.
+apt_private() {
+  (cd "$apt_dir/debs" && apt-get "${apt_opts[@]}" "$@") >"$apt_dir/apt.log" 2>&1 ||
+    { cat "$apt_dir/apt.log" >&2; exit 1; }
+}
+apt_private update
+for host in "${hosts[@]}"; do
+  rm -rf "$apt_dir/debs"/*.deb "$src/build-cross/$host/runtime"
+  apt_private download "libc6:$(arch_of "$host")"
+  mkdir -p "$src/build-cross/$host"
+  dpkg-deb -x "$apt_dir/debs"/libc6_*.deb "$src/build-cross/$host/runtime"
+done
+took "the hosts' libc6 (iconv modules)"
 set_dir=$tmp/set
 mkdir -p "$set_dir"
 "$native/make_sweep" "$set_dir"
@@ -103,8 +132,24 @@ for host in "${hosts[@]}"; do
   cmake --install "$build/googletest" >/dev/null
   took "$host: GoogleTest"
 
+  # Header-only packages serve every host as they are, but a cross build
+  # looks for packages under the host's root alone, and must not be handed
+  # the build machine's whole /usr/include. Each one installed here is given
+  # a root of its own that holds nothing else.
+  packages=()
+  for p in nlohmann_json:nlohmann; do
+    name=${p%%:*} headers=${p#*:}
+    [ -f "/usr/share/cmake/$name/${name}Config.cmake" ] && [ -d "/usr/include/$headers" ] || continue
+    root=$build/header-only/$name
+    rm -rf "$root"
+    mkdir -p "$root/include" "$root/share/cmake"
+    ln -s "/usr/include/$headers" "$root/include/$headers"
+    cp -r "/usr/share/cmake/$name" "$root/share/cmake/"
+    packages+=("-D${name}_DIR=$root/share/cmake/$name")
+  done
+
   cmake -S . -B "$build/kalvo" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DGTest_DIR="$build/gtest/lib/cmake/GTest" >/dev/null
+    -DGTest_DIR="$build/gtest/lib/cmake/GTest" "${packages[@]}" >/dev/null
   emulator=$(sed -n 's/^KALVO_CROSS_EMULATOR:FILEPATH=//p' "$build/kalvo/CMakeCache.txt")
   if [ -z "$emulator" ] || [ ! -x "$emulator" ]; then
     echo "cross: $host: no qemu-user emulator found" >&2
@@ -122,6 +167,12 @@ for host in "${hosts[@]}"; do
   if [ ${#excluded[@]} -gt 0 ]; then
     filter=(-E "^($(IFS='|'; echo "${excluded[*]}"))\$")
   fi
+  # The tests and the programs they run find iconv's modules, and the
+  # host's libc.so.6 that those load, in the unpacked libc6.
+  triple=$("$host-linux-gnu-gcc" -dumpmachine | sed 's/^i686/i386/')
+  runtime=$build/runtime
+  export GCONV_PATH=$runtime/usr/lib/$triple/gconv LD_LIBRARY_PATH=$runtime/lib/$triple
+  [ -d "$GCONV_PATH" ] || { echo "cross: $host: no $GCONV_PATH" >&2; exit 1; }
   rc=0
   ctest --test-dir "$build/kalvo" -j "$jobs" --output-on-failure --no-tests=error "${filter[@]}" \
     >"$build/ctest.log" 2>&1 || rc=$?
@@ -130,6 +181,7 @@ for host in "${hosts[@]}"; do
     cat "$build/ctest.log" >&2
     status=1
   fi
+  unset GCONV_PATH LD_LIBRARY_PATH
   took "$host: ctest under $(basename "$emulator")"
 
   listing "$tmp/$host" "$build/kalvo/bin/kalvo" "$emulator"
