@@ -148,8 +148,10 @@ for host in "${hosts[@]}"; do
     packages+=("-D${name}_DIR=$root/share/cmake/$name")
   done
 
-  cmake -S . -B "$build/kalvo" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DGTest_DIR="$build/gtest/lib/cmake/GTest" "${packages[@]}" >/dev/null
+  # A package offered here that the project does not look for is no fault.
+  cmake -S . -B "$build/kalvo" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$build/gtest/lib/cmake/GTest" "${packages[@]}" \
+    >/dev/null
   emulator=$(sed -n 's/^KALVO_CROSS_EMULATOR:FILEPATH=//p' "$build/kalvo/CMakeCache.txt")
   if [ -z "$emulator" ] || [ ! -x "$emulator" ]; then
     echo "cross: $host: no qemu-user emulator found" >&2
