@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures kalvo against the stdio baseline lister: generates the inputs,
 # builds, runs both interleaved several times and prints medians, ratios,
-# peak RSS, instruction counts (callgrind) and the micro-benchmarks.
+# peak RSS, instruction counts (callgrind) and the micro-benchmarks. Then
+# kalvo-export beside kalvo's listing: the big file as JSON Lines, and the
+# peak RSS of every format.
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -33,9 +35,10 @@ done
 echo "== building in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_BENCH=ON \
   -DKALVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j --target kalvo stdio_lister make_bench_inputs measure_run kalvo_micro \
-  >/dev/null
+cmake --build "$build" -j --target kalvo kalvo-export stdio_lister make_bench_inputs measure_run \
+  kalvo_micro >/dev/null
 kalvo=$build/bin/kalvo
+export=$build/bin/kalvo-export
 baseline=$build/bench/stdio_lister
 measure=$build/bench/measure_run
 
@@ -64,6 +67,14 @@ if [ "$k_lines" != "$b_lines" ] || [ "$k_lines" != $((few * 9)) ]; then
 fi
 cd "$inputs/many"
 many_files=(*.mem)
+# The export must hold every variable before its time means anything.
+cd "$inputs"
+x_lines=$("$export" --format=jsonl BIG.MEM | wc -l)
+if [ "$x_lines" != "$big" ]; then
+  echo "kalvo-export wrote $x_lines JSON lines for BIG.MEM, not $big" >&2
+  exit 1
+fi
+formats=(json jsonl csv sql)
 
 # measure NAME DIR COMMAND...: one timed run; appends its microseconds to
 # the file times.NAME and its peak RSS to rss.NAME.
@@ -92,6 +103,10 @@ for ((i = 0; i < runs; ++i)); do
     prog=$kalvo
     [ $who = b ] && prog=$baseline
     measure ${who}_big "$inputs" "$prog" BIG.MEM
+  done
+  # The export beside the listing, and each of its formats.
+  for f in "${formats[@]}"; do
+    measure x_$f "$inputs" "$export" --format=$f BIG.MEM
   done
   for who in "${order[@]}"; do
     prog=$kalvo
@@ -147,6 +162,19 @@ r=$(ratio "$k_mid" "$b_mid")
 row "instructions, $mid variables (whole run)" "$k_mid" "$b_mid" "$r" "<= 0.15 (aim 0.10)" \
   "$(met "$r" 0.15)"
 row "instructions per variable (less start-up)" "$k_per" "$b_per" "$(ratio "$k_per" "$b_per")" "" ""
+
+echo
+echo "kalvo-export beside kalvo's listing, $big variables, to /dev/null"
+row comparison kalvo-export "kalvo list" ratio goal met
+r=$(ratio "$(median x_jsonl)" "$k_big")
+row "one big file as jsonl" "$(ms "$(median x_jsonl)")" "$(ms "$k_big")" "$r" "<= 2.0" \
+  "$(met "$r" 2.0)"
+for f in "${formats[@]}"; do
+  rss=$(max_rss x_$f)
+  row "$f: time" "$(ms "$(median x_$f)")" "" "" "" ""
+  row "$f: peak RSS" "$(kib_to_mib "$rss")" "$(kib_to_mib "$rss_k")" "" "<= 10 MiB" \
+    "$(met "$rss" 10240)"
+done
 [ $quick = 1 ] && echo "(--quick: small inputs; the figures only show that the measurement runs)"
 
 echo

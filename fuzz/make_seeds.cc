@@ -84,6 +84,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> seeds;
   } corpora[] = {
       {"record_walk_fuzz", memory_files()},
+      {"export_fuzz",
+       [] {
+         std::vector<std::string> files = memory_files();
+         std::string f;
+         add_character(f, "Q\"\\'", "a \"quote\", a \\, \x01\x1f\x7f, \xc4\xff, '); DROP", 40);
+         add_date(f, "EARLY", -1.0);
+         add_numeric(f, "NAN", std::nan(""));
+         files.push_back(f);
+         return files;
+       }()},
       {"date_text_fuzz",
        doubles({{2305508.0, 2305507.9, 0.0, -5.0},
                 {2450143.0, 2450143.5, 2451604.0, 5373484.0, 5373485.0},

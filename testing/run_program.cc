@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -47,6 +48,9 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
       rlimit lim{static_cast<rlim_t>(options.max_file_size),
                  static_cast<rlim_t>(options.max_file_size)};
       setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    if (options.unprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
     }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

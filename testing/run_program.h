@@ -25,6 +25,9 @@ struct RunOptions {
   // the child is stopped and continued before anything is read. A write of
   // more than a page then returns early, with only part of it written.
   bool stop_when_pipe_full = false;
+  // When run as root, the child drops to the unprivileged user and group
+  // 65534 (nobody), so that permission bits bind it.
+  bool unprivileged = false;
 };
 
 // Runs argv[0] with the given arguments in dir, with no standard input.

@@ -214,17 +214,23 @@ TEST(BadInput, UnreadableFileIsAnOpenFailure) {
   chmod((dir.path / "LOCKED.MEM").c_str(), 0);
   chmod((dir.path / "locked2.mem").c_str(), 0);
   chmod((dir.path / "shut").c_str(), 0);
+  // Root reads anything: the program then runs as an unprivileged user,
+  // who must be able to enter the folder.
+  RunOptions options;
+  options.unprivileged = true;
+  std::filesystem::permissions(dir.path, std::filesystem::perms::all);
   int fd = open((dir.path / "LOCKED.MEM").c_str(), O_RDONLY);
-  if (fd >= 0) {
+  if (fd >= 0 && geteuid() != 0) {
     close(fd);
-    GTEST_SKIP() << "permission bits do not stop this user reading (running as root?)";
+    GTEST_SKIP() << "permission bits do not stop this user reading";
   }
+  if (fd >= 0) close(fd);
   const struct {
     std::string arg, name;
   } cases[] = {
       {"locked", "LOCKED.MEM"}, {"locked2", "LOCKED2.MEM"}, {"shut/inner", "SHUT/INNER.MEM"}};
   for (const auto& c : cases) {
-    RunResult r = run_kalvo(dir.str(), {"one", c.arg, "one"});
+    RunResult r = run_kalvo(dir.str(), {"one", c.arg, "one"}, options);
     EXPECT_EQ(r.out,
               "** ONE.MEM **\nONE         L    1    0  .T.\nError opening file " + c.name + "\n")
         << c.arg;

@@ -2,13 +2,11 @@
 
 #include "platform/arguments.h"
 #include "platform/command_line.h"
-#include "platform/files.h"
-#include "platform/wildcard.h"
 
 // The MinGW-w64 start-up expands wildcards in argv when _dowildcard is set
 // (linking CRT_glob.o sets it). Defined here as 0, the start-up reads no
-// directory before main: kalvo splits and expands its raw command line
-// itself, so that a quoted pattern stays as typed.
+// directory before main: the programs split and expand their raw command
+// line themselves, so that a quoted pattern stays as typed.
 extern "C" {
 int _dowildcard = 0;
 }
@@ -17,9 +15,9 @@ namespace kalvo {
 
 // argv is not used: it is the C runtime's reading of the command line, and
 // the MS-DOS rules for quotes and patterns differ from it.
-std::vector<std::string> program_arguments(int, char**) {
+std::vector<Word> command_words(int, char**) {
   const char* raw = GetCommandLineA();
-  return expand_words(split_command_line(after_program_name(raw ? raw : "")), list_directory);
+  return split_command_line(after_program_name(raw ? raw : ""));
 }
 
 }  // namespace kalvo

@@ -11,7 +11,8 @@ namespace kalvo {
 // Opens the file of a working name for binary reading, the way MS-DOS finds
 // names: without regard to ASCII case, with \ and / both separating
 // directories. Returns a handle, or -1 when there is no such file, it cannot
-// be read, or it is a directory. Never creates or changes anything.
+// be read, or it is a directory (errno then says which, for a message).
+// Never creates or changes anything.
 int open_memory_file(const std::string& name);
 
 // Reads up to cap bytes from the handle that ctx points to (an int). A

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ int open_memory_file(const std::string& name) {
   struct _stat64 st;
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
     _close(fd);
+    errno = EISDIR;  // what the caller may report
     return -1;
   }
   return fd;

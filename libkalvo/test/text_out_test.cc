@@ -22,6 +22,15 @@ int fail_first_write(void* ctx, const char* data, std::size_t n) {
   return 0;
 }
 
+struct Collected {
+  std::string taken;
+};
+
+int collect(void* ctx, const char* data, std::size_t n) {
+  static_cast<Collected*>(ctx)->taken.append(data, n);
+  return 0;
+}
+
 // Once a write has failed the run has failed: every later flush, whether
 // asked for or made by a full block, reports it and writes nothing more.
 TEST(TextOut, FailedWriteStaysFailed) {
@@ -48,6 +57,21 @@ TEST(TextOut, FailedWriteStaysFailed) {
     EXPECT_EQ(sink.calls, 1) << full_block;
     EXPECT_EQ(sink.taken, "") << full_block;
     EXPECT_EQ(out.error, EIO) << full_block;
+  }
+}
+
+// Whatever is held is written by the flush, down to a single byte, and only
+// once.
+TEST(TextOut, FlushWritesWhatIsHeld) {
+  for (const char* text : {"x", "0123456", "01234567", "012345678"}) {
+    Collected sink;
+    char buf[8];
+    TextOut out;
+    out_init(out, collect, &sink, buf, sizeof buf);
+    out_text(out, text);
+    EXPECT_TRUE(out_flush(out));
+    EXPECT_TRUE(out_flush(out));
+    EXPECT_EQ(sink.taken, text);
   }
 }
 

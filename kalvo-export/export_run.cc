@@ -1,0 +1,146 @@
+#include "export_run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "block_reader.h"
+#include "code_page.h"
+#include "export_walk.h"
+#include "options.h"
+#include "output_file.h"
+#include "platform/files.h"
+#include "platform/std_streams.h"
+#include "platform/wildcard.h"
+#include "standard_input.h"
+#include "text_out.h"
+#include "working_name.h"
+#include "writer.h"
+
+namespace kalvo {
+namespace {
+
+constexpr std::size_t kInputBlock = 64 * 1024;
+constexpr std::size_t kOutputBlock = 64 * 1024;
+
+unsigned char g_input[kInputBlock];
+unsigned char g_text[kMaxTextSize];
+char g_output[kOutputBlock];
+Writer g_writer;
+
+void print_error(const std::string& message) {
+  std::string line = "kalvo-export: " + message + "\n";
+  write_standard_error(line.data(), line.size());
+}
+
+void print_failure(const std::string& what, int err) {
+  print_error(what + ": " + std::strerror(err));
+}
+
+int usage_error(const std::string& problem) {
+  std::string text = "kalvo-export: " + problem + "\n" + kShortUsage;
+  write_standard_error(text.data(), text.size());
+  return 2;
+}
+
+// --help and --version: text for standard output, LF made the platform's
+// line end.
+int print_text(const std::string& text) {
+  if (int err = prepare_standard_output(); err != 0) {
+    print_failure("standard output", err);
+    return 1;
+  }
+  if (int err = write_standard_output(nullptr, text.data(), text.size()); err != 0) {
+    print_failure("write error", err);
+    return 1;
+  }
+  return 0;
+}
+
+// Exports one file that is open on handle.
+void export_file(Writer& w, const std::string& title, int handle) {
+  writer_begin_file(w, title);
+  BlockReader in;
+  reader_init(in, read_memory_file, &handle, g_input, sizeof g_input);
+  export_variables(in, w, g_text);
+  writer_end_file(w);
+}
+
+// Exports every file word; returns 1 if any could not be opened.
+int export_files(Writer& w, const std::vector<Word>& files) {
+  int status = 0;
+  for (const Word& word : files) {
+    if (w.out->error != 0) break;
+    if (word.text == "-") {
+      int handle = open_standard_input();
+      if (handle < 0) {
+        print_failure("-", errno != 0 ? errno : EBADF);
+        status = 1;
+        continue;
+      }
+      export_file(w, "-", handle);
+      continue;
+    }
+    for (const std::string& arg : expand_words({word}, list_directory)) {
+      if (w.out->error != 0) break;
+      std::string name = working_name(arg);
+      errno = 0;
+      int handle = open_memory_file(name);
+      if (handle < 0) {
+        print_failure(name, errno != 0 ? errno : ENOENT);
+        status = 1;
+        continue;
+      }
+      export_file(w, name, handle);
+      // Closed at once, so a run can name any number of files.
+      close_memory_file(handle);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int export_main(const std::vector<Word>& words) {
+  Options options = parse_options(words);
+  switch (options.action) {
+    case Action::kUsageError:
+      return usage_error(options.problem);
+    case Action::kHelp:
+      return print_text(kHelpText);
+    case Action::kVersion:
+      return print_text(std::string("kalvo-export ") + KALVO_VERSION + "\n");
+    case Action::kExport:
+      break;
+  }
+  static CodePage page;
+  if (std::string problem = load_code_page(options.encoding, page); !problem.empty())
+    return usage_error(problem);
+
+  OutputFile file;
+  bool to_file = !options.output.empty();
+  int err = to_file ? open_output_file(file, options.output) : open_standard_output(file);
+  if (err != 0) {
+    print_failure(to_file ? options.output : std::string("standard output"), err);
+    return 1;
+  }
+  TextOut out;
+  out_init(out, write_output, &file, g_output, sizeof g_output);
+  Writer& w = g_writer;
+  writer_init(w, options.format, page, options.table, out, kLineEnd);
+  writer_start(w);
+  int status = export_files(w, options.files);
+  writer_finish(w);
+  bool written = out_flush(out);
+  if (!written) {
+    print_failure(to_file ? options.output : std::string("write error"), out.error);
+    status = 1;
+  }
+  if (int close_err = close_output(file, status == 0); close_err != 0) {
+    print_failure(options.output, close_err);
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace kalvo

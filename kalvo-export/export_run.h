@@ -1,0 +1,19 @@
+// The program's entry: the command-line words in, the export out.
+#ifndef KALVO_EXPORT_EXPORT_RUN_H_
+#define KALVO_EXPORT_EXPORT_RUN_H_
+
+#include <vector>
+
+#include "platform/command_line.h"
+
+namespace kalvo {
+
+// Parses the options, then exports each file word in turn (expanded and
+// working-named as kalvo does; "-" is standard input). Returns the exit
+// status: 0 when every file was exported, 1 when a file could not be
+// opened or the output failed, 2 on bad usage (before any output).
+int export_main(const std::vector<Word>& words);
+
+}  // namespace kalvo
+
+#endif  // KALVO_EXPORT_EXPORT_RUN_H_

@@ -1,0 +1,28 @@
+// The functions of each format, called by writer.cc.
+#ifndef KALVO_EXPORT_FORMATS_H_
+#define KALVO_EXPORT_FORMATS_H_
+
+#include <string>
+
+#include "variable.h"
+#include "writer.h"
+
+namespace kalvo {
+
+// Each gets the title already made valid UTF-8.
+void json_start(Writer& w);
+void json_begin_file(Writer& w, const std::string& title);
+void json_variable(Writer& w, const Variable& v);
+void json_end_file(Writer& w);
+void json_finish(Writer& w);
+void csv_start(Writer& w);
+void csv_begin_file(Writer& w, const std::string& title);
+void csv_variable(Writer& w, const Variable& v);
+void sql_start(Writer& w);
+void sql_begin_file(Writer& w, const std::string& title);
+void sql_variable(Writer& w, const Variable& v);
+void sql_finish(Writer& w);
+
+}  // namespace kalvo
+
+#endif  // KALVO_EXPORT_FORMATS_H_

@@ -1,0 +1,99 @@
+// JSON: one document, an array with one object per file, one variable per
+// line; JSON Lines: one object per variable and line, each with its file.
+#include "formats.h"
+#include "put.h"
+
+namespace kalvo {
+void json_start(Writer& w) {
+  out_char(*w.out, '[');
+  out_bytes(*w.out, w.line_end.data(), w.line_end.size());
+}
+
+void json_begin_file(Writer& w, const std::string& title) {
+  std::string escaped;
+  append_escaped_title(escaped, w.format, title);
+  if (w.format == Format::kJsonl) {
+    set_file_prefix(w, "{\"file\":\"" + escaped + "\",\"name\":\"");
+    return;
+  }
+  std::string head;
+  if (w.files > 0) head = "," + w.line_end;
+  head += "{\"file\":\"" + escaped + "\",\"variables\":[" + w.line_end;
+  out_bytes(*w.out, head.data(), head.size());
+  set_file_prefix(w, "{\"name\":\"");
+}
+
+void json_variable(Writer& w, const Variable& v) {
+  TextOut& o = *w.out;
+  const EscapeTable& e = w.escape;
+  if (w.format == Format::kJson && w.variables > 0) {
+    char* q = out_reserve(o, 3);
+    *q++ = ',';
+    out_commit_to(o, put_line_end(q, w));
+  }
+  char* p = begin_record(w);
+  p = put_escaped(p, e, v.name, v.name_len);
+  p = put(p, "\",\"type\":\"");
+  if (v.type != 0) p = put_escaped_byte(p, e, v.type);
+  p = put(p, "\",\"width\":");
+  p = put_small(p, v.width);
+  p = put(p, ",\"decimals\":");
+  p = put_small(p, v.decimals);
+  p = put(p, ",\"value\":");
+  switch (v.kind) {
+    case ValueKind::kText:
+      *p++ = '"';
+      if (v.text_len <= kInlineText) {
+        p = put_escaped(p, e, v.text, v.text_len);
+      } else {
+        out_commit_to(o, p);
+        out_escaped(o, e, v.text, v.text_len);
+        p = out_reserve(o, kTailRoom);
+      }
+      *p++ = '"';
+      break;
+    case ValueKind::kNumber:
+      p = put_number(p, v.number);
+      break;
+    case ValueKind::kDate:
+      *p++ = '"';
+      p = put_iso_date(p, v.date);
+      *p++ = '"';
+      break;
+    case ValueKind::kLogical:
+      p = v.logical ? put(p, "true") : put(p, "false");
+      break;
+    case ValueKind::kNull:
+      p = put(p, "null");
+      break;
+  }
+  if (v.special != Special::kNone) {
+    p = put(p, ",\"text\":\"");
+    p = put_special(p, v.special);
+    *p++ = '"';
+  }
+  if (v.has_julian) {
+    p = put(p, ",\"julian\":");
+    p = put_number(p, v.julian);
+  }
+  if (v.cut) p = put(p, ",\"cut\":true");
+  *p++ = '}';
+  if (w.format == Format::kJsonl) p = put_line_end(p, w);
+  out_commit_to(o, p);
+}
+
+void json_end_file(Writer& w) {
+  std::string tail;
+  if (w.variables > 0) tail = w.line_end;
+  tail += "]}";
+  out_bytes(*w.out, tail.data(), tail.size());
+}
+
+void json_finish(Writer& w) {
+  std::string tail;
+  if (w.files > 0) tail = w.line_end;
+  tail += "]" + w.line_end;
+  out_bytes(*w.out, tail.data(), tail.size());
+}
+
+}  // namespace kalvo

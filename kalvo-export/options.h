@@ -1,0 +1,48 @@
+// The command line of kalvo-export: words in, what to do out.
+#ifndef KALVO_EXPORT_OPTIONS_H_
+#define KALVO_EXPORT_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+
+namespace kalvo {
+
+enum class Format : unsigned char { kJson, kJsonl, kCsv, kSql };
+
+enum class Action : unsigned char {
+  kExport,      // export the files
+  kHelp,        // print the usage on standard output
+  kVersion,     // print the version
+  kUsageError,  // print problem and the short usage on standard error
+};
+
+struct Options {
+  Action action = Action::kExport;
+  Format format = Format::kJson;
+  std::string encoding = "CP437";
+  std::string table = "memvars";
+  std::string output;       // the file to write; empty for standard output
+  std::vector<Word> files;  // the file words, unexpanded, in order; "-" is standard input
+  std::string problem;      // for kUsageError: what is wrong, without the program's name
+};
+
+// Reads GNU-style options from the words: --format=F, --format F, -f F and
+// -fF (likewise --encoding/-e, --table/-t, --output/-o), --help/-h,
+// --version/-V, and unambiguous abbreviations of the long names. Options
+// may come anywhere before "--"; every word after it, and every word that
+// does not start with '-' (a lone "-" too), is a file. When an option is
+// repeated the last one wins. The first --help, --version or problem met
+// decides the action; with neither, no file at all is a problem. The
+// encoding is not checked here: only the platform's converter can tell.
+Options parse_options(const std::vector<Word>& words);
+
+// "Usage: kalvo-export [--format=...] ... FILE...\n" and the hint to --help.
+extern const char kShortUsage[];
+// What --help prints.
+extern const char kHelpText[];
+
+}  // namespace kalvo
+
+#endif  // KALVO_EXPORT_OPTIONS_H_

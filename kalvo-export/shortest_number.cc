@@ -1,0 +1,83 @@
+#include "shortest_number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace kalvo {
+namespace {
+
+constexpr int kMaxDecimals = 4;
+constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+constexpr std::uint64_t kIntPowers[] = {1, 10, 100, 1000, 10000};
+constexpr double kLimit = 1e15;  // m below it has at most 15 digits
+
+int digit_count(std::uint64_t m) {
+  int n = 1;
+  while (m >= 10) m /= 10, ++n;
+  return n;
+}
+
+// d as the decimal m / 10^n with the fewest decimals n <= kMaxDecimals and
+// m < 10^15, when that is exact and fixed notation is the shortest form;
+// otherwise nullptr.
+//
+// Why this is std::to_chars's text: m and 10^n are exact doubles and the
+// division is rounded once, as reading the text back is, so the test below
+// proves that the text reads back as d. Two different decimals of at most
+// 15 significant digits never read back as the same double, so no other
+// text of as few digits does; and the smallest n that works leaves no
+// trailing zero after the point.
+char* put_short_decimal(char* p, double d) {
+  double a = std::fabs(d);
+  for (int n = 0; n <= kMaxDecimals; ++n) {
+    double scaled = a * kPowers[n];
+    if (!(scaled < kLimit)) return nullptr;
+    auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    // A cheap first test: a decimal that fits is within a few units of the
+    // last place of an integer (a * 10^n is rounded twice at most).
+    double off = scaled - static_cast<double>(m);
+    if (std::fabs(off) > scaled * 0x1p-50) continue;
+    if (static_cast<double>(m) / kPowers[n] != a) continue;
+    int digits = digit_count(m);
+    int trailing = 0;
+    if (m != 0)
+      for (std::uint64_t t = m; t % 10 == 0; t /= 10) ++trailing;
+    int significant = m == 0 ? 1 : digits - trailing;
+    // "123.45" against "1.2345e+02"; exponents here are within -4 to 14.
+    int fixed_len = (digits > n ? digits - n : 1) + (n > 0 ? 1 + n : 0);
+    int sci_len = (significant > 1 ? 1 + significant : 1) + 4;
+    if (fixed_len > sci_len) return nullptr;
+    if (std::signbit(d)) *p++ = '-';
+    if (n == 0) return std::to_chars(p, p + 20, m).ptr;
+    p = std::to_chars(p, p + 20, m / kIntPowers[n]).ptr;
+    *p++ = '.';
+    std::uint64_t frac = m % kIntPowers[n];
+    for (int i = n - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + frac % 10);
+      frac /= 10;
+    }
+    return p + n;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+char* put_number(char* p, double d) {
+  // Negative zero keeps a decimal point: parsers that read "-0" as the
+  // integer 0 would lose its sign.
+  if (d == 0 && std::signbit(d)) {
+    std::memcpy(p, "-0.0", 4);
+    return p + 4;
+  }
+  return put_shortest(p, d);
+}
+
+char* put_shortest(char* p, double d) {
+  if (char* end = put_short_decimal(p, d)) return end;
+  return std::to_chars(p, p + kNumberMax, d).ptr;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,105 @@
+// SQL that SQLite and PostgreSQL both load: one table with a typed column
+// for each kind of value, and one INSERT per variable, in one transaction.
+#include "formats.h"
+#include "put.h"
+
+namespace kalvo {
+namespace {
+
+// A string literal of at most kInlineText bytes.
+char* put_string(char* p, const EscapeTable& e, const unsigned char* s, std::size_t n) {
+  *p++ = '\'';
+  p = put_escaped(p, e, s, n);
+  *p++ = '\'';
+  return p;
+}
+
+}  // namespace
+
+void sql_start(Writer& w) {
+  const std::string& n = w.line_end;
+  std::string head = "BEGIN;" + n + "CREATE TABLE IF NOT EXISTS " + w.table + " (" + n +
+                     "  \"file\" TEXT NOT NULL," + n + "  \"position\" INTEGER NOT NULL," + n +
+                     "  \"name\" TEXT NOT NULL," + n + "  \"type\" TEXT NOT NULL," + n +
+                     "  \"width\" INTEGER NOT NULL," + n + "  \"decimals\" INTEGER NOT NULL," + n +
+                     "  \"character_value\" TEXT," + n + "  \"numeric_value\" DOUBLE PRECISION," +
+                     n + "  \"date_value\" DATE," + n + "  \"logical_value\" BOOLEAN," + n +
+                     "  \"text\" TEXT," + n + "  \"julian\" DOUBLE PRECISION," + n +
+                     "  \"cut\" BOOLEAN NOT NULL" + n + ");" + n;
+  out_bytes(*w.out, head.data(), head.size());
+}
+
+void sql_begin_file(Writer& w, const std::string& title) {
+  std::string prefix = "INSERT INTO " + w.table + " VALUES ('";
+  append_escaped_title(prefix, w.format, title);
+  prefix += "', ";
+  set_file_prefix(w, std::move(prefix));
+}
+
+void sql_variable(Writer& w, const Variable& v) {
+  TextOut& o = *w.out;
+  const EscapeTable& e = w.escape;
+  char* p = begin_record(w);
+  p = put_count(p, v.position);
+  p = put(p, ", ");
+  p = put_string(p, e, v.name, v.name_len);
+  p = put(p, ", ");
+  p = put_string(p, e, &v.type, v.type != 0 ? 1 : 0);
+  p = put(p, ", ");
+  p = put_small(p, v.width);
+  p = put(p, ", ");
+  p = put_small(p, v.decimals);
+  p = put(p, ", ");
+  // character_value, numeric_value, date_value, logical_value
+  if (v.kind == ValueKind::kText) {
+    if (v.text_len <= kInlineText) {
+      p = put_string(p, e, v.text, v.text_len);
+    } else {
+      *p++ = '\'';
+      out_commit_to(o, p);
+      out_escaped(o, e, v.text, v.text_len);
+      p = out_reserve(o, kTailRoom);
+      *p++ = '\'';
+    }
+  } else {
+    p = put(p, "NULL");
+  }
+  p = put(p, ", ");
+  p = v.kind == ValueKind::kNumber ? put_number(p, v.number) : put(p, "NULL");
+  p = put(p, ", ");
+  if (v.kind == ValueKind::kDate) {
+    *p++ = '\'';
+    p = put_iso_date(p, v.date);
+    *p++ = '\'';
+  } else {
+    p = put(p, "NULL");
+  }
+  p = put(p, ", ");
+  if (v.kind == ValueKind::kLogical) {
+    p = v.logical ? put(p, "TRUE") : put(p, "FALSE");
+  } else {
+    p = put(p, "NULL");
+  }
+  p = put(p, ", ");
+  if (v.special != Special::kNone) {
+    *p++ = '\'';
+    p = put_special(p, v.special);
+    *p++ = '\'';
+  } else {
+    p = put(p, "NULL");
+  }
+  p = put(p, ", ");
+  p = v.has_julian ? put_number(p, v.julian) : put(p, "NULL");
+  p = put(p, ", ");
+  p = v.cut ? put(p, "TRUE") : put(p, "FALSE");
+  p = put(p, ");");
+  p = put_line_end(p, w);
+  out_commit_to(o, p);
+}
+
+void sql_finish(Writer& w) {
+  std::string tail = "COMMIT;" + w.line_end;
+  out_bytes(*w.out, tail.data(), tail.size());
+}
+
+}  // namespace kalvo

@@ -1,0 +1,117 @@
+// Texts through the escape tables: the quick copy of plain words gives the
+// same bytes as the table byte by byte, the quick test for CSV quoting the
+// same answer, and what JSON gets parses back to the texts' characters.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "code_page.h"
+#include "writer.h"
+
+namespace kalvo {
+namespace {
+
+// Byte by byte through the table: what put_escaped must give.
+std::string by_table(const EscapeTable& t, const std::string& s) {
+  std::string out;
+  for (unsigned char b : s) out.append(t.bytes[b], t.len[b]);
+  return out;
+}
+
+std::string escaped(const EscapeTable& t, const std::string& s) {
+  std::string room(8 * s.size() + 8, '\0');
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  char* end = put_escaped(room.data(), t, bytes, s.size());
+  return room.substr(0, static_cast<std::size_t>(end - room.data()));
+}
+
+std::string utf8_of(const CodePage& page, const std::string& s) {
+  std::string out;
+  for (unsigned char b : s) {
+    char buf[4];
+    out.append(buf, put_utf8(buf, page.point[b]));
+  }
+  return out;
+}
+
+// A code page whose ASCII half is not all ASCII, as some are: too many
+// such bytes for the quick test, or just a few.
+CodePage odd_page(int changed) {
+  CodePage p;
+  for (int b = 0; b < 256; ++b) p.point[b] = static_cast<char32_t>(b);
+  for (int i = 0; i < changed; ++i) p.point['a' + 3 * i] = 0x0400 + i;
+  return p;
+}
+
+// Random texts that mix plain runs with the bytes each format escapes, at
+// every length and alignment around the 8-byte words.
+std::string random_text(std::mt19937& rng) {
+  static const std::string specials = std::string("\"\\',\r\n\t\x01\x1f\x7f\x80\xc4\xff", 14);
+  std::string s;
+  std::size_t n = rng() % 40;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned r = rng() % 16;
+    if (r == 0) {
+      s += specials[rng() % specials.size()];
+    } else if (r == 1) {
+      s += static_cast<char>(1 + rng() % 255);
+    } else {
+      s += static_cast<char>(0x20 + rng() % 0x5F);
+    }
+  }
+  return s;
+}
+
+TEST(Escape, WordCopyMatchesTableForEveryFormatAndPage) {
+  std::vector<CodePage> pages;
+  for (const char* name : {"CP437", "ISO-8859-1", "CP1252"}) {
+    CodePage p;
+    ASSERT_EQ(load_code_page(name, p), "") << name;
+    pages.push_back(p);
+  }
+  pages.push_back(odd_page(2));  // the quick test with extra special bytes
+  pages.push_back(odd_page(5));  // no quick test
+  std::mt19937 rng(42);
+  for (Format f : {Format::kJson, Format::kCsv, Format::kSql}) {
+    for (const CodePage& page : pages) {
+      EscapeTable t;
+      build_escape_table(t, f, page);
+      for (int i = 0; i < 20000; ++i) {
+        std::string s = random_text(rng);
+        // From an odd address too, so that words straddle alignment.
+        std::string shifted = std::string("x").append(s);
+        ASSERT_EQ(escaped(t, s), by_table(t, s)) << static_cast<int>(f) << " " << s;
+        ASSERT_EQ(escaped(t, shifted), by_table(t, shifted));
+        if (f == Format::kCsv) {
+          bool any = s.empty();
+          for (unsigned char b : s) any = any || t.needs_quotes[b];
+          const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+          ASSERT_EQ(field_needs_quotes(t, bytes, s.size()), any) << s;
+        }
+        if (f == Format::kJson) {
+          nlohmann::json parsed =
+              nlohmann::json::parse(std::string("\"").append(escaped(t, s)).append("\""));
+          ASSERT_EQ(parsed.get<std::string>(), utf8_of(page, s)) << s;
+        }
+      }
+    }
+  }
+}
+
+TEST(Escape, EachFormatEscapesItsOwnBytes) {
+  CodePage page;
+  ASSERT_EQ(load_code_page("CP437", page), "");
+  EscapeTable json, csv, sql;
+  build_escape_table(json, Format::kJson, page);
+  build_escape_table(csv, Format::kCsv, page);
+  build_escape_table(sql, Format::kSql, page);
+  const std::string s = "a\"b\\c'd\x01\n\x7f\xc4 plain words here";
+  EXPECT_EQ(escaped(json, s), "a\\\"b\\\\c'd\\u0001\\n\x7f\xe2\x94\x80 plain words here");
+  EXPECT_EQ(escaped(csv, s), "a\"\"b\\c'd\x01\n\x7f\xe2\x94\x80 plain words here");
+  EXPECT_EQ(escaped(sql, s), "a\"b\\c''d\x01\n\x7f\xe2\x94\x80 plain words here");
+}
+
+}  // namespace
+}  // namespace kalvo

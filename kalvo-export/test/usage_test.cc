@@ -1,0 +1,90 @@
+// The command line: bad usage, --help and --version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "memfile_builder.h"
+#include "options.h"
+#include "run_export.h"
+#include "temp_dir.h"
+
+namespace kalvo {
+namespace {
+
+std::vector<std::string> dir_entries(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each case: exit 2, one line naming the problem, the short usage, all on
+// standard error; nothing on standard output and no --output file, though
+// a good file is named too.
+TEST(Usage, BadUsageTable) {
+  const struct {
+    std::vector<std::string> args;
+    std::string problem;
+  } cases[] = {
+      {{"--frobnicate", "a"}, "unrecognized option '--frobnicate'"},
+      {{"-x", "a"}, "invalid option -- 'x'"},
+      {{"--format=xml", "a"}, "unknown format 'xml' (json, jsonl, csv or sql)"},
+      {{"-f", "JSON", "a"}, "unknown format 'JSON' (json, jsonl, csv or sql)"},
+      {{"--format"}, "option '--format' requires an argument"},
+      {{"--encoding=NO-SUCH-PAGE", "a"}, "cannot convert from code page 'NO-SUCH-PAGE'"},
+      {{"--encoding=UTF-8", "a"}, "'UTF-8' is not a single-byte code page"},
+      {{"--table=x;DROP", "a"},
+       "invalid table name 'x;DROP' (1 to 63 letters, digits and underscores, not starting with a "
+       "digit)"},
+      {{"--table=1abc", "a"},
+       "invalid table name '1abc' (1 to 63 letters, digits and underscores, not starting with a "
+       "digit)"},
+      {{"--table=" + std::string(64, 'x'), "a"},
+       "invalid table name '" + std::string(64, 'x') +
+           "' (1 to 63 letters, digits and underscores, not starting with a digit)"},
+      {{"--help=yes", "a"}, "option '--help' doesn't allow an argument"},
+      {{}, "no file named"},
+      {{"--format=csv"}, "no file named"},
+      {{"--", "--format=csv", "a"}, ""},  // after "--" all are files: not bad usage
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string file;
+    testing::add_logical(file, "L", 1);
+    dir.put("A.MEM", file);
+    std::vector<std::string> args = {"--output=out.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = run_export(dir.str(), args);
+    if (c.problem.empty()) {
+      EXPECT_EQ(r.status, 1) << args[1];  // --format=csv is a missing file
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << c.problem;
+    EXPECT_EQ(r.err, "kalvo-export: " + c.problem + "\n" + kShortUsage);
+    EXPECT_EQ(r.out, "") << c.problem;
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>{"A.MEM"}) << c.problem;
+  }
+}
+
+TEST(Usage, HelpAndVersionGoToStandardOutput) {
+  TempDir dir;
+  for (const char* help : {"--help", "-h", "--he"}) {
+    RunResult r = run_export(dir.str(), {help});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kHelpText) << help;
+    EXPECT_EQ(r.err, "");
+  }
+  RunResult r = run_export(dir.str(), {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("kalvo-export ") + KALVO_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+  // --help wins over a bad option after it, as it is met first.
+  EXPECT_EQ(run_export(dir.str(), {"--help", "--bad"}).status, 0);
+}
+
+}  // namespace
+}  // namespace kalvo
