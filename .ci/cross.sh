@@ -5,12 +5,12 @@
 #   2. the whole project built for the host, and every CTest test run under
 #      qemu-user (CMAKE_CROSSCOMPILING_EMULATOR; the tests run the programs
 #      they test through it as well);
-#   3. the listings of the bundled examples and of the files make_sweep
-#      writes, compared byte for byte (with standard error and exit status)
-#      with the native build's.
+#   3. what kalvo and kalvo-export make of the bundled examples and of the
+#      files make_sweep writes, compared byte for byte (with standard error
+#      and exit status) with the native build's.
 # The tests get glibc's iconv modules from each host's libc6 package (see
-# below). The native kalvo and make_sweep come from build/ when .ci/run has
-# built them there, or are built here. Build folders: build-cross/HOST/.
+# below). The native programs and make_sweep come from build/ when .ci/run
+# has built them there, or are built here. Build folders: build-cross/HOST/.
 #   KALVO_CROSS_HOSTS  the hosts (default "s390x i686")
 #   KALVO_CROSS_JOBS   parallel jobs for building and testing (default 2)
 set -euo pipefail
@@ -56,14 +56,21 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 took "packages${need[*]:+ (installed ${need[*]})}"
 
+# The programs whose output is compared: kalvo, and kalvo-export where the
+# tree has it.
+programs=(kalvo)
+[ -f kalvo-export/CMakeLists.txt ] && programs+=(kalvo-export)
+
 # The native reference.
 native=$src/build
-if [ ! -x "$native/bin/kalvo" ] || [ ! -x "$native/make_sweep" ]; then
+for p in "${programs[@]/#/bin/}" make_sweep; do
+  [ -x "$native/$p" ] && continue
   native=$src/build-cross/native
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$native" -j "$jobs" --target kalvo make_sweep >/dev/null
-  took "native kalvo and make_sweep"
-fi
+  cmake --build "$native" -j "$jobs" --target "${programs[@]}" make_sweep >/dev/null
+  took "native ${programs[*]} and make_sweep"
+  break
+done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -97,27 +104,36 @@ mkdir -p "$set_dir"
 "$native/make_sweep" "$set_dir"
 cp examples/*.MEM "$set_dir/"
 
-# The runs whose output is compared: each file alone, several at once, a
-# wildcard, a missing name and no name at all.
+# The runs whose output is compared, each a program and its words: every
+# file alone, several at once, a wildcard, a missing name and no name at
+# all; kalvo-export in each format and through two more code pages.
 runs=()
-for f in "$set_dir"/*.MEM; do runs+=("$(basename "$f")"); done
-runs+=("SAMPLE ALLTYPES NUMBERS" "*.MEM" "small?.mem" "NOSUCH SAMPLE" "")
+for f in "$set_dir"/*.MEM; do runs+=("kalvo $(basename "$f")"); done
+runs+=("kalvo SAMPLE ALLTYPES NUMBERS" "kalvo *.MEM" "kalvo small?.mem" "kalvo NOSUCH SAMPLE" "kalvo")
+if [[ " ${programs[*]} " == *" kalvo-export "* ]]; then
+  for format in json jsonl csv sql; do runs+=("kalvo-export --format=$format *.MEM"); done
+  runs+=("kalvo-export --encoding=CP850 RECORDS ALLTYPES"
+    "kalvo-export --encoding=ISO-8859-1 --format=csv RECORDS ALLTYPES"
+    "kalvo-export NOSUCH SAMPLE" "kalvo-export")
+fi
 
-# listing DIR KALVO [LAUNCHER]: every run of runs, output, errors and status
-# one after another in DIR/N.out, DIR/N.err and DIR/N.status.
+# listing DIR BINDIR [LAUNCHER]: every run of runs with the programs in
+# BINDIR, its output, errors and status in DIR/N.out, DIR/N.err, DIR/N.status.
 listing() {
-  local out=$1 kalvo=$2 launcher=${3:-} i=0 rc
+  local out=$1 bin=$2 launcher=${3:-} i=0 rc program words
   mkdir -p "$out"
-  for args in "${runs[@]}"; do
+  for run in "${runs[@]}"; do
     rc=0
-    # The words of a run split at blanks; a wildcard reaches kalvo unexpanded.
-    (cd "$set_dir" && set -f && $launcher "$kalvo" $args) >"$out/$i.out" 2>"$out/$i.err" || rc=$?
+    read -r program words <<<"$run"
+    # The words split at blanks; a wildcard reaches the program unexpanded.
+    (cd "$set_dir" && set -f && $launcher "$bin/$program" $words) >"$out/$i.out" 2>"$out/$i.err" ||
+      rc=$?
     echo "$rc" >"$out/$i.status"
     i=$((i + 1))
   done
 }
-listing "$tmp/native" "$native/bin/kalvo"
-took "the native listings ($(cat "$tmp"/native/*.out | wc -c) bytes)"
+listing "$tmp/native" "$native/bin"
+took "the native outputs (${#runs[@]} runs, $(cat "$tmp"/native/*.out | wc -c) bytes)"
 
 status=0
 for host in "${hosts[@]}"; do
@@ -169,30 +185,29 @@ for host in "${hosts[@]}"; do
   if [ ${#excluded[@]} -gt 0 ]; then
     filter=(-E "^($(IFS='|'; echo "${excluded[*]}"))\$")
   fi
-  # The tests and the programs they run find iconv's modules, and the
-  # host's libc.so.6 that those load, in the unpacked libc6.
+  # The tests and the programs find iconv's modules, and the host's
+  # libc.so.6 that those load, in the unpacked libc6.
   triple=$("$host-linux-gnu-gcc" -dumpmachine | sed 's/^i686/i386/')
-  runtime=$build/runtime
-  export GCONV_PATH=$runtime/usr/lib/$triple/gconv LD_LIBRARY_PATH=$runtime/lib/$triple
-  [ -d "$GCONV_PATH" ] || { echo "cross: $host: no $GCONV_PATH" >&2; exit 1; }
+  gconv=$build/runtime/usr/lib/$triple/gconv libs=$build/runtime/lib/$triple
+  [ -d "$gconv" ] || { echo "cross: $host: no $gconv" >&2; exit 1; }
   rc=0
-  ctest --test-dir "$build/kalvo" -j "$jobs" --output-on-failure --no-tests=error "${filter[@]}" \
+  GCONV_PATH=$gconv LD_LIBRARY_PATH=$libs \
+    ctest --test-dir "$build/kalvo" -j "$jobs" --output-on-failure --no-tests=error "${filter[@]}" \
     >"$build/ctest.log" 2>&1 || rc=$?
   grep -E 'tests passed|tests failed|\((Skipped|Failed)\)' "$build/ctest.log" | sed "s/^/cross: $host: /"
   if [ "$rc" != 0 ]; then
     cat "$build/ctest.log" >&2
     status=1
   fi
-  unset GCONV_PATH LD_LIBRARY_PATH
   took "$host: ctest under $(basename "$emulator")"
 
-  listing "$tmp/$host" "$build/kalvo/bin/kalvo" "$emulator"
+  GCONV_PATH=$gconv LD_LIBRARY_PATH=$libs listing "$tmp/$host" "$build/kalvo/bin" "$emulator"
   i=0
   differ=0
-  for args in "${runs[@]}"; do
+  for run in "${runs[@]}"; do
     for part in out err status; do
       if ! cmp -s "$tmp/native/$i.$part" "$tmp/$host/$i.$part"; then
-        echo "cross: $host: \`kalvo $args\`: $part differs from the native build's:" >&2
+        echo "cross: $host: \`$run\`: $part differs from the native build's:" >&2
         diff "$tmp/native/$i.$part" "$tmp/$host/$i.$part" | head -n 20 >&2 || true
         differ=1
       fi
@@ -200,11 +215,11 @@ for host in "${hosts[@]}"; do
     i=$((i + 1))
   done
   if [ "$differ" = 0 ]; then
-    echo "cross: $host: ${#runs[@]} listings byte-identical to the native build's"
+    echo "cross: $host: the outputs of all ${#runs[@]} runs byte-identical to the native build's"
   else
     status=1
   fi
-  took "$host: listings compared"
+  took "$host: outputs compared"
 done
 
 echo "cross: stage took $((SECONDS - started)) s, status $status"
