@@ -99,6 +99,8 @@ for host in "${hosts[@]}"; do
   dpkg-deb -x "$apt_dir/debs"/libc6_*.deb "$src/build-cross/$host/runtime"
 done
 took "the hosts' libc6 (iconv modules)"
+
+# The files compared: the bundled examples and make_sweep's.
 set_dir=$tmp/set
 mkdir -p "$set_dir"
 "$native/make_sweep" "$set_dir"
