@@ -1,6 +1,5 @@
 #include "date_text.h"
 
-#include <cmath>
 #include <cstdint>
 
 namespace kalvo {
@@ -8,7 +7,14 @@ namespace {
 
 constexpr double kEpoch = 2305508.0;    // 1 March 1600
 constexpr double kLastDay = 5373484.0;  // 31 December 9999
-constexpr double kBlankMark = 100.0;
+// The blank mark is 1.0E+100, recognised by its base-10 logarithm being
+// 100.0. The doubles whose logarithm, correctly rounded, is 100.0 are the
+// 169 from 84 steps below 1.0E+100 to 84 above it, and glibc's log10 gives
+// the same ones. Comparing with the two ends gives that answer on every
+// host, whatever its log10 and its floating-point registers do: on i386's
+// x87, log10's result comes back in 80 bits, and 1.0E+100's is not 100.0.
+constexpr double kBlankFirst = 0x1.249ad2594c329p+332;  // 1.0E+100 less 84 steps
+constexpr double kBlankLast = 0x1.249ad2594c3d1p+332;   // 1.0E+100 plus 84 steps
 
 constexpr std::uint32_t kFourCenturies = 146097;  // days
 
@@ -26,10 +32,9 @@ void put2(char* p, std::uint32_t v) {
 // Inline, so that date_text's fixed texts come straight from the tests
 // here, with no kind to test again.
 inline CivilDate civil_date_of(double value) {
-  // The blank mark is recognised by its logarithm, which also takes the few
-  // doubles next to 1.0E+100 whose logarithm rounds to 100. Only values
-  // above 1e99 can pass, so the logarithm is skipped for ordinary dates.
-  if (value > 1e99 && std::log10(value) == kBlankMark) return {DateKind::kBlank, 0, 0, 0};
+  // The blank mark, and the few doubles next to it whose logarithm rounds
+  // to 100. Ordinary dates fail the first comparison.
+  if (value >= kBlankFirst && value <= kBlankLast) return {DateKind::kBlank, 0, 0, 0};
   if (value < kEpoch) return {DateKind::kEarly, 0, 0, 0};
   // Far dates, +inf and NaN (which fails every comparison) stop here.
   if (!(value < kLastDay + 1.0)) return {DateKind::kFar, 0, 0, 0};

@@ -20,9 +20,10 @@ inline std::string env_or(const char* name, const char* fallback) {
 
 // The binary under test is KALVO_BINARY, run through KALVO_LAUNCHER when
 // that is set: the path of a program given the binary and its arguments,
-// such as a wrapper that runs a Windows build under wine.
+// such as a wrapper that runs a Windows build under wine. A cross build's
+// default launcher is its emulator (qemu-user), empty in a native build.
 inline std::string kalvo_binary() { return env_or("KALVO_BINARY", KALVO_BINARY); }
-inline std::string kalvo_launcher() { return env_or("KALVO_LAUNCHER", ""); }
+inline std::string kalvo_launcher() { return env_or("KALVO_LAUNCHER", KALVO_EMULATOR); }
 
 // With KALVO_CRLF=1 the binary is expected to end lines with CR LF, as a
 // Windows text stream does. Every LF must then follow a CR, and each CR LF

@@ -61,12 +61,30 @@ TEST(DateText, FractionOnLeapDayKeepsLeapDay) {
   EXPECT_EQ(text(2451604.75), "29-02-2000");
 }
 
-// Neighbours of 1.0E+100 whose logarithm rounds to 100 are blank too.
+// The host's log10, rounded to a double: on i386's x87 it comes back in 80
+// bits, and a comparison made on those can differ from one made on a double.
+double log10_as_double(double v) {
+  volatile double l = std::log10(v);
+  return l;
+}
+
+// Neighbours of 1.0E+100 whose logarithm rounds to 100 are blank too, and
+// only they: every double for 200 steps either side, against log10.
 TEST(DateText, BlankMarkIsRecognisedByItsLogarithm) {
-  double next = std::nextafter(1.0e100, 2.0e100);
-  EXPECT_EQ(std::log10(next) == 100.0, text(next) == "  -  -    ");
-  EXPECT_EQ(text(std::nextafter(1.0e100, 0.0)),
-            std::log10(std::nextafter(1.0e100, 0.0)) == 100.0 ? "  -  -    " : "**-**-****");
+  double v = 1.0e100;
+  for (int i = 0; i < 200; ++i) v = std::nextafter(v, 0.0);
+  int blank = 0, other_below = 0, other_above = 0;
+  for (int i = -200; i <= 200; ++i, v = std::nextafter(v, 2.0e100)) {
+    bool want = log10_as_double(v) == 100.0;
+    EXPECT_EQ(text(v), want ? "  -  -    " : "**-**-****") << i << " steps from 1.0E+100";
+    blank += want;
+    other_below += !want && i < 0;
+    other_above += !want && i > 0;
+  }
+  // The walk spans the whole blank run and reaches past both its ends.
+  EXPECT_GT(blank, 2);
+  EXPECT_GT(other_below, 0);
+  EXPECT_GT(other_above, 0);
 }
 
 // Every whole day from 1 March 1600 to 31 December 9999 against a civil
