@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "output_file.h"
+#include "platform/std_streams.h"
 
 namespace kalvo {
 
@@ -44,18 +45,7 @@ int open_output_file(OutputFile& f, const std::string& path) {
 }
 
 int write_output(void* ctx, const char* data, std::size_t n) {
-  int fd = static_cast<OutputFile*>(ctx)->fd;
-  while (n > 0) {
-    ssize_t k = write(fd, data, n);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (k == 0) return EIO;
-    data += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return 0;
+  return write_all(static_cast<OutputFile*>(ctx)->fd, data, n);
 }
 
 int close_output(OutputFile& f, bool keep) {

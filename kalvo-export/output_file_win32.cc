@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "output_file.h"
+#include "platform/std_streams.h"
 
 namespace kalvo {
 
@@ -43,18 +44,7 @@ int open_output_file(OutputFile& f, const std::string& path) {
 }
 
 int write_output(void* ctx, const char* data, std::size_t n) {
-  int fd = static_cast<OutputFile*>(ctx)->fd;
-  while (n > 0) {
-    // _write takes an unsigned int count; the blocks written are far smaller.
-    unsigned int chunk = n > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(n);
-    errno = 0;
-    int k = _write(fd, data, chunk);
-    if (k < 0) return errno != 0 ? errno : EIO;
-    if (k == 0) return ENOSPC;
-    data += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return 0;
+  return write_all(static_cast<OutputFile*>(ctx)->fd, data, n);
 }
 
 int close_output(OutputFile& f, bool keep) {

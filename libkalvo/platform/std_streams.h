@@ -14,6 +14,10 @@ int prepare_standard_output();
 // platform's text line end.
 int write_standard_output(void* ctx, const char* data, std::size_t n);
 
+// Writes all n bytes to the open file descriptor fd, carrying on after a
+// short write. Returns 0, or an errno value.
+int write_all(int fd, const char* data, std::size_t n);
+
 // Writes n bytes to standard error, as well as it can.
 void write_standard_error(const char* data, std::size_t n);
 

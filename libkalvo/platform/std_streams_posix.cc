@@ -7,9 +7,8 @@
 
 namespace kalvo {
 
-namespace {
+namespace {}  // namespace
 
-// Writes all n bytes to fd. Returns 0, or an errno value.
 int write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     ssize_t k = write(fd, data, n);
@@ -23,8 +22,6 @@ int write_all(int fd, const char* data, std::size_t n) {
   }
   return 0;
 }
-
-}  // namespace
 
 int prepare_standard_output() {
   // A closed descriptor 1 would otherwise be taken by the first file opened.

@@ -17,7 +17,8 @@ constexpr int kStderr = 2;
 constexpr std::size_t kStage = 64 * 1024;
 char g_stage[2 * kStage];
 
-// Writes all n bytes to fd. Returns 0, or an errno value.
+}  // namespace
+
 int write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     // _write takes an unsigned int count; the blocks written are far smaller.
@@ -31,8 +32,6 @@ int write_all(int fd, const char* data, std::size_t n) {
   }
   return 0;
 }
-
-}  // namespace
 
 int prepare_standard_output() {
   // Standard output is a text stream: every LF written, also one inside a
