@@ -43,10 +43,11 @@ inline void expect_crlf_line_ends(std::string& text, const char* stream) {
   text = std::move(lf);
 }
 
-// Runs the binary under test in dir with the given arguments.
-inline RunResult run_kalvo(const std::string& dir, std::vector<std::string> args,
-                           RunOptions options = {}) {
-  args.insert(args.begin(), kalvo_binary());
+// Runs binary in dir with the given arguments, through the launcher when
+// one is set, and with CR LF line ends checked and made LF when asked.
+inline RunResult run_under_test(const std::string& binary, const std::string& dir,
+                                std::vector<std::string> args, RunOptions options) {
+  args.insert(args.begin(), binary);
   std::string launcher = kalvo_launcher();
   if (!launcher.empty()) {
     args.insert(args.begin(), launcher);
@@ -59,6 +60,12 @@ inline RunResult run_kalvo(const std::string& dir, std::vector<std::string> args
     expect_crlf_line_ends(r.err, "standard error");
   }
   return r;
+}
+
+// Runs the kalvo under test in dir with the given arguments.
+inline RunResult run_kalvo(const std::string& dir, std::vector<std::string> args,
+                           RunOptions options = {}) {
+  return run_under_test(kalvo_binary(), dir, std::move(args), options);
 }
 
 }  // namespace kalvo

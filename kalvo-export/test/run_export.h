@@ -19,18 +19,8 @@ namespace kalvo {
 // that is set (as for kalvo's tests).
 inline RunResult run_export(const std::string& dir, std::vector<std::string> args,
                             RunOptions options = {}) {
-  args.insert(args.begin(), env_or("KALVO_EXPORT_BINARY", KALVO_EXPORT_BINARY));
-  std::string launcher = kalvo_launcher();
-  if (!launcher.empty()) {
-    args.insert(args.begin(), launcher);
-    options.max_open_files = 0;
-  }
-  RunResult r = run_program(args, dir, options);
-  if (env_or("KALVO_CRLF", "") == "1") {
-    expect_crlf_line_ends(r.out, "standard output");
-    expect_crlf_line_ends(r.err, "standard error");
-  }
-  return r;
+  return run_under_test(env_or("KALVO_EXPORT_BINARY", KALVO_EXPORT_BINARY), dir, std::move(args),
+                        options);
 }
 
 // The lines of text, without their LFs.
