@@ -3,13 +3,16 @@
 #define KALVO_TESTS_RUN_KALVO_H_
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "run_program.h"
+#include "temp_dir.h"
 
 namespace kalvo {
 
@@ -43,11 +46,31 @@ inline void expect_crlf_line_ends(std::string& text, const char* stream) {
   text = std::move(lf);
 }
 
+// A copy of binary that every user may reach and run, made once per binary
+// and process. A child dropped to an unprivileged user could not run the
+// build's own binary when the build folder lies under one that only its
+// owner may enter (a home folder, a folder made by mktemp -d).
+inline std::string reachable_copy(const std::string& binary) {
+  namespace fs = std::filesystem;
+  static TempDir dir;
+  static bool opened = false;
+  if (!opened) {
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    opened = true;
+  }
+  fs::path copy = dir.path / fs::path(binary).filename();
+  std::error_code ec;
+  if (!fs::exists(copy, ec)) fs::copy_file(binary, copy, ec);
+  return copy.string();
+}
+
 // Runs binary in dir with the given arguments, through the launcher when
 // one is set, and with CR LF line ends checked and made LF when asked.
 inline RunResult run_under_test(const std::string& binary, const std::string& dir,
                                 std::vector<std::string> args, RunOptions options) {
-  args.insert(args.begin(), binary);
+  args.insert(args.begin(),
+              options.unprivileged && geteuid() == 0 ? reachable_copy(binary) : binary);
   std::string launcher = kalvo_launcher();
   if (!launcher.empty()) {
     args.insert(args.begin(), launcher);
