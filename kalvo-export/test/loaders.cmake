@@ -5,11 +5,17 @@
 # sets it, makes that a failure.
 find_program(KALVO_PYTHON3 NAMES python3)
 set(kalvo_loaders ${CMAKE_CURRENT_LIST_DIR}/loaders/export_loaders.py)
+# A cross build's kalvo-export runs through its emulator.
+set(kalvo_loaders_launcher)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(kalvo_loaders_launcher --launcher ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
 foreach(check json jsonl csv sqlite postgres bytes)
   set(name kalvo_export_loaders.${check})
   if(KALVO_PYTHON3)
     add_test(NAME ${name}
-      COMMAND ${KALVO_PYTHON3} ${kalvo_loaders} --binary $<TARGET_FILE:kalvo-export> ${check})
+      COMMAND ${KALVO_PYTHON3} ${kalvo_loaders} --binary $<TARGET_FILE:kalvo-export>
+              ${kalvo_loaders_launcher} ${check})
   else()
     add_test(NAME ${name} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/loaders/no_python.sh)
   endif()
