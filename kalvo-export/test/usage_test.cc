@@ -70,6 +70,36 @@ TEST(Usage, BadUsageTable) {
   }
 }
 
+// Every spelling of the options means the same: long with = or with the
+// value as the next word, abbreviated, short with the value joined or next
+// (the last word too), options after the file, and the last of a repeated
+// option.
+TEST(Usage, EverySpellingOfTheOptionsAgrees) {
+  TempDir dir;
+  std::string file;
+  testing::add_character(file, "T", "\x8e", 2);  // CP850: A with diaeresis
+  dir.put("A.MEM", file);
+  const std::vector<std::vector<std::string>> spellings = {
+      {"--format=sql", "--encoding=CP850", "--table=t", "a"},
+      {"--format", "sql", "--encoding", "CP850", "--table", "t", "a"},
+      {"--fo=sql", "--enc", "CP850", "--ta=t", "a"},
+      {"-fsql", "-eCP850", "-tt", "a"},
+      {"-f", "sql", "-e", "CP850", "-t", "t", "a"},
+      {"a", "-e", "CP850", "-t", "t", "-f", "sql"},
+      {"-f", "json", "--table=x", "-f", "sql", "-e", "CP437", "-e", "CP850", "-t", "t", "a"},
+  };
+  RunResult first = run_export(dir.str(), spellings[0]);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("INSERT INTO \"t\" VALUES ('A.MEM', 1, 'T', 'C', 1, 0, '\xc3\x84'"),
+            std::string::npos)
+      << first.out;
+  for (const auto& args : spellings) {
+    RunResult r = run_export(dir.str(), args);
+    EXPECT_EQ(r.status, 0) << args[0] << " " << r.err;
+    EXPECT_EQ(r.out, first.out) << args[0] << " " << args[1];
+  }
+}
+
 TEST(Usage, HelpAndVersionGoToStandardOutput) {
   TempDir dir;
   for (const char* help : {"--help", "-h", "--he"}) {
