@@ -113,5 +113,36 @@ TEST(Escape, EachFormatEscapesItsOwnBytes) {
   EXPECT_EQ(escaped(sql, s), "a\"b\\c''d\x01\n\x7f\xe2\x94\x80 plain words here");
 }
 
+// File titles are bytes from the file system: valid UTF-8 passes as it is,
+// and each byte of anything else becomes U+FFFD, so that no title makes the
+// output invalid.
+TEST(Escape, TitlesBecomeValidUtf8) {
+  const std::string r = "\xef\xbf\xbd";  // U+FFFD
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"PLAIN.MEM", "PLAIN.MEM"},
+      {"\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80"},
+      {"\xe9T", r + "T"},                   // a CP850 byte on its own
+      {"A\xc3", "A" + r},                   // cut at the end: two bytes
+      {"A\xe2\x94", "A" + r + r},           // three
+      {"A\xf0\x9f\x98", "A" + r + r + r},   // four
+      {"\x80X", r + "X"},                   // a lone continuation byte
+      {"\xc0\xaf", r + r},                  // overlong
+      {"\xe0\x80\xaf", r + r + r},          // overlong, three bytes
+      {"\xed\xa0\x80", r + r + r},          // a surrogate
+      {"\xf4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\xf5\x80", r + r},
+      {"\xe2\x28\xa1", r + "(" + r},  // a bad second byte
+  };
+  for (const auto& c : cases) {
+    // Continuation bytes lie beyond the end, which a sequence cut by the
+    // end must not take.
+    std::string padded = c.in + "\x80\x80\x80";
+    std::string_view view(padded.data(), c.in.size());
+    EXPECT_EQ(valid_utf8(view), c.out) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace kalvo

@@ -74,6 +74,18 @@ TEST(ShortestNumber, EdgesMatchToChars) {
   }
 }
 
+// Round numbers: a few significant digits and then zeros, where the
+// scientific form wins by a character or ties.
+TEST(ShortestNumber, RoundNumbersMatchToChars) {
+  for (double digits : {1.0, 12.0, 123.0, 1234.0, 12345.0, 123456.0, 1234567.0}) {
+    for (double d = digits; d < 1e17; d *= 10) {
+      expect_same(d);
+      expect_same(-d);
+      expect_same(d / 1e4);
+    }
+  }
+}
+
 // Amounts of every size with 0 to 6 decimals, the quick path's ground and
 // just beyond it, then any bit pattern at all.
 TEST(ShortestNumber, RandomValuesMatchToChars) {

@@ -47,6 +47,8 @@ TEST(Usage, BadUsageTable) {
        "invalid table name '" + std::string(64, 'x') +
            "' (1 to 63 letters, digits and underscores, not starting with a digit)"},
       {{"--help=yes", "a"}, "option '--help' doesn't allow an argument"},
+      {{"--encoding=", "a"}, "empty code page name"},
+      {{"-o", "", "a"}, "empty output file name"},
       {{}, "no file named"},
       {{"--format=csv"}, "no file named"},
       {{"--", "--format=csv", "a"}, ""},  // after "--" all are files: not bad usage
