@@ -45,18 +45,13 @@ void csv_variable(Writer& w, const Variable& v) {
   p = put_small(p, v.decimals);
   *p++ = ',';
   switch (v.kind) {
-    case ValueKind::kText:
-      if (v.text_len <= kInlineText) {
-        p = put_field(p, e, v.text, v.text_len);
-      } else {
-        bool quoted = field_needs_quotes(e, v.text, v.text_len);
-        if (quoted) *p++ = '"';
-        out_commit_to(o, p);
-        out_escaped(o, e, v.text, v.text_len);
-        p = out_reserve(o, kTailRoom);
-        if (quoted) *p++ = '"';
-      }
+    case ValueKind::kText: {
+      bool quoted = field_needs_quotes(e, v.text, v.text_len);
+      if (quoted) *p++ = '"';
+      p = put_text(o, p, e, v.text, v.text_len);
+      if (quoted) *p++ = '"';
       break;
+    }
     case ValueKind::kNumber:
       p = put_number(p, v.number);
       break;

@@ -47,13 +47,7 @@ void json_variable(Writer& w, const Variable& v) {
   switch (v.kind) {
     case ValueKind::kText:
       *p++ = '"';
-      if (v.text_len <= kInlineText) {
-        p = put_escaped(p, e, v.text, v.text_len);
-      } else {
-        out_commit_to(o, p);
-        out_escaped(o, e, v.text, v.text_len);
-        p = out_reserve(o, kTailRoom);
-      }
+      p = put_text(o, p, e, v.text, v.text_len);
       *p++ = '"';
       break;
     case ValueKind::kNumber:

@@ -61,15 +61,9 @@ void sql_variable(Writer& w, const Variable& v) {
   p = put(p, ", ");
   // character_value, numeric_value, date_value, logical_value
   if (v.kind == ValueKind::kText) {
-    if (v.text_len <= kInlineText) {
-      p = put_string(p, e, v.text, v.text_len);
-    } else {
-      *p++ = '\'';
-      out_commit_to(o, p);
-      out_escaped(o, e, v.text, v.text_len);
-      p = out_reserve(o, kTailRoom);
-      *p++ = '\'';
-    }
+    *p++ = '\'';
+    p = put_text(o, p, e, v.text, v.text_len);
+    *p++ = '\'';
   } else {
     p = put(p, "NULL");
   }

@@ -152,6 +152,17 @@ inline void out_commit_to(TextOut& out, char* p) {
   out.len = static_cast<std::size_t>(p - out.buf);
 }
 
+// A value's text at p, in a record's room: a short one is written in place;
+// a longer one goes through out in chunks, and then the rest of the record
+// gets kTailRoom afresh. Returns the end.
+inline char* put_text(TextOut& out, char* p, const EscapeTable& t, const unsigned char* s,
+                      std::size_t n) {
+  if (n <= kInlineText) return put_escaped(p, t, s, n);
+  out_commit_to(out, p);
+  out_escaped(out, t, s, n);
+  return out_reserve(out, kTailRoom);
+}
+
 }  // namespace kalvo
 
 #endif  // KALVO_EXPORT_WRITER_H_
