@@ -20,27 +20,11 @@
 #include "block_reader.h"
 #include "code_page.h"
 #include "export_walk.h"
+#include "memory_source.h"
 #include "text_out.h"
 #include "writer.h"
 
 namespace {
-
-struct Source {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t chunk;
-  std::size_t pos = 0;
-};
-
-long fill(void* ctx, unsigned char* dst, std::size_t cap) {
-  auto* s = static_cast<Source*>(ctx);
-  std::size_t n = s->size - s->pos;
-  if (n > cap) n = cap;
-  if (n > s->chunk) n = s->chunk;
-  std::memcpy(dst, s->data + s->pos, n);
-  s->pos += n;
-  return static_cast<long>(n);
-}
 
 int append(void* ctx, const char* data, std::size_t n) {
   static_cast<std::string*>(ctx)->append(data, n);
@@ -80,9 +64,9 @@ std::string export_as(kalvo::Format format, const kalvo::CodePage& page, const s
   auto in_block = std::make_unique<unsigned char[]>(in_cap);
   auto out_block = std::make_unique<char[]>(kOut);
   static unsigned char text_buffer[kalvo::kMaxTextSize];
-  Source src{data, size, chunk};
+  kalvo::MemorySource src{std::string(reinterpret_cast<const char*>(data), size), chunk};
   kalvo::BlockReader in;
-  kalvo::reader_init(in, fill, &src, in_block.get(), in_cap);
+  kalvo::reader_init(in, kalvo::fill_from_memory, &src, in_block.get(), in_cap);
   std::string text;
   kalvo::TextOut out;
   kalvo::out_init(out, append, &text, out_block.get(), kOut);
