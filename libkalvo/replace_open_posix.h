@@ -22,6 +22,10 @@ int off_standard_streams(int fd);
 // failure.
 int connect_socket(const char* path);
 
+// For tests: when on, replace_begin writes a named temporary file, as it
+// does where the platform cannot write one unnamed (no O_TMPFILE).
+void replace_force_named_temp(bool on);
+
 }  // namespace kalvo
 
 #endif  // KALVO_REPLACE_OPEN_POSIX_H_

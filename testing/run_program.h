@@ -2,6 +2,7 @@
 #ifndef KALVO_TESTS_RUN_PROGRAM_H_
 #define KALVO_TESTS_RUN_PROGRAM_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,19 @@ struct RunOptions {
   // When run as root, the child drops to the unprivileged user and group
   // 65534 (nobody), so that permission bits bind it.
   bool unprivileged = false;
+  // Standard input: /dev/null, unless stdin_fd names a descriptor of the
+  // caller's to give the child (the caller keeps and closes its own), or
+  // stdin_closed starts the child without one.
+  int stdin_fd = -1;
+  bool stdin_closed = false;
+  // Called with the child's process id as soon as it is started, before
+  // its output is read (to close the caller's end of a pipe, to start a
+  // thread that signals the child).
+  std::function<void(int pid)> on_start;
 };
 
-// Runs argv[0] with the given arguments in dir, with no standard input.
+// Runs argv[0] with the given arguments in dir, with standard input as the
+// options say.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
                       const RunOptions& options = {});
 
