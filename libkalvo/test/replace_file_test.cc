@@ -17,10 +17,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "replace_file_cleanup.h"
+#include "replace_helpers.h"
 #include "replace_open_posix.h"
 #include "temp_dir.h"
 
@@ -28,31 +28,6 @@ namespace kalvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Writes text in place of path and commits; returns the commit's status.
-int replace_with(const fs::path& path, const std::string& text) {
-  ReplaceTarget* t = nullptr;
-  if (int err = replace_begin(path.c_str(), &t); err != 0) return err;
-  if (int err = replace_write(t, text.data(), text.size()); err != 0) {
-    replace_abort(t);
-    return err;
-  }
-  return replace_commit(t);
-}
 
 // Runs body once with each kind of temporary file.
 template <typename Body>
@@ -157,46 +132,6 @@ TEST(ReplaceFile, SymlinksAreFollowedToTheTargetAndStayLinks) {
       EXPECT_EQ(entries(dir.path / "b"), (std::vector<std::string>{"real", "second"}));
     }
   });
-}
-
-// Device nodes made here, with the numbers of null (1:3) and full (1:7):
-// written through, and still the same devices afterwards.
-TEST(ReplaceFile, CharacterDevicesAreWrittenThrough) {
-  TempDir dir;
-  if (mknod((dir.path / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
-      mknod((dir.path / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-    GTEST_SKIP() << "mknod needs root";
-  EXPECT_EQ(replace_with(dir.path / "null", "bytes"), 0);
-  ReplaceTarget* t = nullptr;
-  ASSERT_EQ(replace_begin((dir.path / "full").c_str(), &t), 0);
-  EXPECT_EQ(replace_write(t, "bytes", 5), ENOSPC);
-  replace_abort(t);
-  for (const auto& [name, minor] : {std::pair{"null", 3u}, std::pair{"full", 7u}}) {
-    struct stat st;
-    ASSERT_EQ(lstat((dir.path / name).c_str(), &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << name;
-    EXPECT_EQ(minor(st.st_rdev), minor) << name;
-  }
-  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"full", "null"}));
-}
-
-TEST(ReplaceFile, FifoIsWrittenToItsReader) {
-  TempDir dir;
-  fs::path fifo = dir.path / "fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Held open for writing until the end, so that the reader's open returns
-  // and its read ends even when nothing else opens the FIFO.
-  int held = open(fifo.c_str(), O_RDWR);
-  ASSERT_GE(held, 0);
-  std::string got;
-  std::thread reader([&] { got = read_file(fifo); });
-  std::string text(200000, 'x');  // more than the pipe holds
-  EXPECT_EQ(replace_with(fifo, text), 0);
-  close(held);
-  reader.join();
-  EXPECT_EQ(got, text);
-  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
-  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"fifo"});
 }
 
 // A folder is refused at once; one that takes the name while the file is
