@@ -12,8 +12,9 @@
 #      LICENSE; unpacked into an empty folder, its programs run from there
 #      and import no DLL that Windows does not provide.
 #   4. kalvo-export.exe: its output in Python's json and csv and in sqlite3,
-#      code pages through MultiByteToWideChar, standard input and --output,
-#      and the same bytes as the POSIX build (CSV rows end in CR LF).
+#      code pages through MultiByteToWideChar, standard input and --output
+#      (an input as the output refused, NUL written to), and the same bytes
+#      as the POSIX build (CSV rows end in CR LF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -308,6 +309,36 @@ for c in json jsonl csv sqlite bytes; do
     sed 's/^/    /' "$tmp/loaders-$c.out"
   fi
 done
+
+# --output: an input named as the output, by its name or as standard input,
+# is refused with status 2 and keeps its bytes (the file IDs compared must
+# match as Wine gives them); NUL, a character device, is written to.
+for how in name stdin; do
+  cp examples/SAMPLE.MEM "$w/SAME.MEM"
+  rc=0
+  if [ "$how" = name ]; then
+    (cd "$w" && timeout 60 wine "$export_exe" -o SAME.MEM same) >/dev/null 2>&1 || rc=$?
+  else
+    (cd "$w" && timeout 60 wine "$export_exe" -o SAME.MEM - <SAME.MEM) >/dev/null 2>&1 || rc=$?
+  fi
+  ran=$((ran + 1))
+  if [ "$rc" = 2 ] && cmp -s examples/SAMPLE.MEM "$w/SAME.MEM"; then
+    echo "windows: ok   export-input-as-output-$how"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL export-input-as-output-$how: status $rc, or the input changed"
+  fi
+  rm -f "$w/SAME.MEM"
+done
+rc=0
+(cd "$w" && timeout 60 wine "$export_exe" -o NUL a) >/dev/null 2>&1 || rc=$?
+ran=$((ran + 1))
+if [ "$rc" = 0 ] && [ ! -e "$w/NUL" ]; then
+  echo "windows: ok   export-to-nul"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL export-to-nul: status $rc"
+fi
 
 # A pattern expanded from the raw command line, the found files in byte
 # order, as the POSIX build exports the names written out.

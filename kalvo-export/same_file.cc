@@ -12,12 +12,12 @@ std::string input_at_output(const std::vector<Word>& files, const std::string& o
   for (const Word& word : files) {
     FileId in;
     if (word.text == "-") {
-      if (handle_file_id(0, in) && in == out) return "-";
+      if (handle_file_id(0, in) && same_file(in, out)) return "-";
       continue;
     }
     for (const std::string& arg : expand_words({word}, list_directory)) {
       std::string name = working_name(arg);
-      if (memory_file_id(name, in) && in == out) return name;
+      if (memory_file_id(name, in) && same_file(in, out)) return name;
     }
   }
   return {};

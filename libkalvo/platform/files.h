@@ -27,13 +27,19 @@ void close_memory_file(int handle);
 bool list_directory(const std::string& prefix, std::vector<std::string>& names);
 
 // Which file a name or handle is: device and inode on POSIX, volume serial
-// number and file index on Windows. Two names of one file (links, another
-// spelling) give the same identity.
+// number and 128-bit file ID on Windows. Two names of one file (links,
+// another spelling) give the same identity.
 struct FileId {
   unsigned long long volume = 0;
-  unsigned long long index = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
+  unsigned long long index[2] = {0, 0};
 };
+
+// True when a and b are one file. A volume of 0 is unknown and matches any:
+// Wine gives none for a handle that it inherited from the host.
+inline bool same_file(const FileId& a, const FileId& b) {
+  return a.index[0] == b.index[0] && a.index[1] == b.index[1] &&
+         (a.volume == b.volume || a.volume == 0 || b.volume == 0);
+}
 
 // The identity of the file that open_memory_file(name) would open, found
 // the same way but without opening it. False when there is none.

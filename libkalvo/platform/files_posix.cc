@@ -194,7 +194,10 @@ bool list_directory(const std::string& prefix, std::vector<std::string>& names) 
 namespace {
 
 FileId id_of(const struct stat& st) {
-  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  FileId id;
+  id.volume = static_cast<unsigned long long>(st.st_dev);
+  id.index[0] = static_cast<unsigned long long>(st.st_ino);
+  return id;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,11 +56,22 @@ bool list_directory(const std::string& prefix, std::vector<std::string>& names) 
 
 namespace {
 
+// FileIdInfo gives the 128-bit IDs that ReFS needs (and is what Wine
+// answers for a handle that it inherited from the host); before Windows 8
+// there is only the 64-bit file index.
 bool id_of(HANDLE h, FileId& id) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return false;
-  id.volume = info.dwVolumeSerialNumber;
-  id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  FILE_ID_INFO info;
+  if (GetFileInformationByHandleEx(h, FileIdInfo, &info, sizeof info)) {
+    id.volume = info.VolumeSerialNumber;
+    static_assert(sizeof info.FileId.Identifier == sizeof id.index);
+    std::memcpy(id.index, info.FileId.Identifier, sizeof id.index);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION old;
+  if (!GetFileInformationByHandle(h, &old)) return false;
+  id.volume = old.dwVolumeSerialNumber;
+  id.index[0] = (static_cast<unsigned long long>(old.nFileIndexHigh) << 32) | old.nFileIndexLow;
+  id.index[1] = 0;
   return true;
 }
 
@@ -71,9 +83,8 @@ bool path_id(const std::string& path, FileId& id, bool regular_only) {
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = (!regular_only || GetFileType(h) == FILE_TYPE_DISK) && id_of(h, id);
   if (ok && regular_only) {
-    BY_HANDLE_FILE_INFORMATION info;
-    ok =
-        GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    FILE_STANDARD_INFO info;
+    ok = GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && !info.Directory;
   }
   CloseHandle(h);
   return ok;
