@@ -42,16 +42,20 @@ TEST(OutputSignal, SignalInTheMiddleLeavesNothingBehind) {
 }
 
 // Where the file cannot be written unnamed, the named temporary file is
-// there while the export runs, and the program's handlers remove it.
+// there while the export runs, and the program's handlers remove it. A
+// signal that was ignored (SIGHUP under nohup) stays ignored: the run goes
+// on, and a SIGTERM ends it.
 TEST(OutputSignal, NamedTemporaryFileGoesWithTheSignal) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, 0}) {
+    bool nohup = sig == 0;
+    SCOPED_TRACE(nohup ? "SIGHUP ignored" : strsignal(sig));
     TempDir dir;
     dir.put("OUT.JSON", "old");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t pid = fork();
     if (pid == 0) {
+      if (nohup) signal(SIGHUP, SIG_IGN);
       replace_force_named_temp(true);
       OutputFile f;
       if (open_output_file(f, (dir.path / "OUT.JSON").string()) != 0) _exit(10);
@@ -65,8 +69,14 @@ TEST(OutputSignal, NamedTemporaryFileGoesWithTheSignal) {
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     close(ready[0]);
     EXPECT_EQ(folder_names(dir.path).size(), 2u);  // OUT.JSON and the temporary file
-    kill(pid, sig);
     int status = 0;
+    if (nohup) {
+      kill(pid, SIGHUP);
+      usleep(100 * 1000);
+      EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by an ignored SIGHUP";
+      sig = SIGTERM;
+    }
+    kill(pid, sig);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_EQ(folder_names(dir.path), Names{"OUT.JSON"});
