@@ -52,11 +52,13 @@ key=$(printf '%s\n' apt "$packages" "${mirrors[@]}" | sha256sum | cut -c1-16)
 tarball=$cache/fresh-root-$key.tar
 if [ ! -f "$tarball" ]; then
   mkdir -p "$cache"
-  rm -f "$cache"/fresh-root-*.tar
+  rm -rf "$cache"/fresh-root-*.tar "$cache"/partial-*.tar
   echo "fresh: making the root ($packages)"
-  mmdebstrap --quiet --variant=apt --include="$packages" bookworm "$tarball.part" "${mirrors[@]}" ||
-    { rm -f "$tarball.part"; fail "mmdebstrap"; }
-  mv "$tarball.part" "$tarball"
+  # mmdebstrap tells the output's format by its extension.
+  part=$cache/partial-$key.tar
+  mmdebstrap --quiet --variant=apt --include="$packages" bookworm "$part" "${mirrors[@]}" ||
+    { rm -rf "$part"; fail "mmdebstrap"; }
+  mv "$part" "$tarball"
   took "root made"
 fi
 
