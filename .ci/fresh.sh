@@ -10,7 +10,7 @@
 # The root is made once with mmdebstrap and kept as a tarball outside the
 # checkout (KALVO_FRESH_CACHE, default /var/cache/kalvo-ci), named by its
 # package list, so later runs only unpack it. The unpacked root is removed
-# at the end, also on failure.
+# at the end, also on failure; the commands' output stays in build-fresh/.
 #   KALVO_FRESH_TIMEOUT  seconds for each command (default 900)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +31,9 @@ took() {
 tools/prerequisites.sh install fresh
 
 # The commands: the sh blocks of the README's Quick start, in order.
-commands=$(mktemp -d)
+commands=$src/build-fresh
+rm -rf "$commands"
+mkdir -p "$commands"
 awk -v dir="$commands" '
   /^## / { quick = ($0 == "## Quick start") }
   quick && /^```sh$/ { n++; block = 1; next }
@@ -64,7 +66,7 @@ fi
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/kalvo-fresh.XXXXXX")
 cleanup() {
-  rm -rf --one-file-system "$root" "$commands"
+  rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
 tar -C "$root" -xf "$tarball"
