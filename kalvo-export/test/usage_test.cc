@@ -33,7 +33,7 @@ TEST(Usage, BadUsageTable) {
       {{"--frobnicate", "a"}, "unrecognized option '--frobnicate'"},
       {{"-x", "a"}, "invalid option -- 'x'"},
       {{"--format=xml", "a"}, "unknown format 'xml' (json, jsonl, csv or sql)"},
-      {{"-f", "JSON", "a"}, "unknown format 'JSON' (json, jsonl, csv or sql)"},
+      {{"-f", "JSONX", "a"}, "unknown format 'JSONX' (json, jsonl, csv or sql)"},
       {{"--format"}, "option '--format' requires an argument"},
       {{"--encoding=NO-SUCH-PAGE", "a"}, "cannot convert from code page 'NO-SUCH-PAGE'"},
       {{"--encoding=UTF-8", "a"}, "'UTF-8' is not a single-byte code page"},
