@@ -84,7 +84,7 @@ check_page() {
   local headings=(NAME SYNOPSIS DESCRIPTION 'EXIT STATUS')
   case $2 in
     kalvo) headings+=('FILE FORMAT' EXAMPLES NOTES) ;;
-    kalvo-export) headings+=(OPTIONS VALUES FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
+    kalvo-export) headings+=(OPTIONS VALUES 'SUSPECT FILES' FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
   esac
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
   [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err"; fail "man -l $1 complained"; }
