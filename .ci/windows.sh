@@ -315,6 +315,11 @@ done
   >"$tmp/want/export-pattern"
 check export-pattern 0 "$tmp/want/export-pattern" ' -f jsonl *.mem' \
   "\"$(winpath "$export_exe")\""
+# Names found by the DOS rules: the file field is the path as spelled on
+# disk (a.mem for a, C.MEM for c), as the POSIX build gives it.
+(cd "$w" && "$src/build/bin/kalvo-export" -f jsonl a c) >"$tmp/want/export-found-names"
+check export-found-names 0 "$tmp/want/export-found-names" ' -f jsonl a c' \
+  "\"$(winpath "$export_exe")\""
 
 echo "windows: stage took $((SECONDS - started)) s"
 if [ "$e2e_status" != 0 ]; then

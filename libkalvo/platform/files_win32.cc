@@ -56,7 +56,14 @@ int open_memory_file(const std::string& name, std::string* opened) {
 
 int open_exact_file(const std::string& path, std::string* opened) {
   int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // The runtime refuses a directory with EACCES.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      errno = EISDIR;
+    return -1;
+  }
   // A directory is an open failure, however the runtime treated it.
   struct _stat64 st;
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
