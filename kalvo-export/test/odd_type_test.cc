@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,32 @@ TEST(OddType, StrictReadsPipesThroughACopy) {
       EXPECT_EQ(r.out, "");
     }
     std::filesystem::remove(dir.path / "pipe");
+  }
+}
+
+// The copy lives in $TMPDIR with no name, so nothing is left there; where
+// no copy can be made the file is reported and left out.
+TEST(OddType, StrictCopyLeavesNothingBehind) {
+  TempDir dir, spool;
+  dir.put("T.MEM", good_start());
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  for (std::string tmp : {spool.str(), spool.str() + "/none"}) {
+    setenv("TMPDIR", tmp.c_str(), 1);
+    FifoWriter fifo((dir.path / "pipe").string(), good_start());
+    RunResult r = run_export(dir.str(), {"-f", "jsonl", "--strict", "pipe"});
+    bool none = tmp != spool.str();
+    EXPECT_EQ(r.status, none ? 1 : 0) << r.err;
+    EXPECT_EQ(r.err, none ? "kalvo-export: pipe: cannot read it twice for --strict: No such file "
+                            "or directory\n"
+                          : "");
+    EXPECT_EQ(parse_jsonl(r.out).size(), none ? 0u : 3u);
+    EXPECT_TRUE(std::filesystem::is_empty(spool.path));
+  }
+  if (old) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
   }
 }
 
