@@ -46,10 +46,10 @@ check_listing() {
 
 # What kalvo-export exports from it.
 cat >"$tmp/sample.jsonl" <<'EXPORT'
-{"file":"EXAMPLES/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
+{"file":"examples/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
+{"file":"examples/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
+{"file":"examples/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
+{"file":"examples/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
 EXPORT
 
 # check_export KALVO_EXPORT: runs that kalvo-export on the example from the
@@ -68,7 +68,7 @@ check_page() {
   local headings=(NAME SYNOPSIS DESCRIPTION 'EXIT STATUS')
   case $2 in
     kalvo) headings+=('FILE FORMAT' EXAMPLES NOTES) ;;
-    kalvo-export) headings+=(OPTIONS VALUES FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
+    kalvo-export) headings+=(OPTIONS VALUES 'SUSPECT FILES' FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
   esac
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
   [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err"; fail "man -l $1 complained"; }

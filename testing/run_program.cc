@@ -23,8 +23,8 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
+    const char* in = options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str();
+    dup2(open(in, O_RDONLY), 0);
     if (options.stdout_to == StdoutTo::kPipe) {
       dup2(out_pipe[1], 1);
     } else if (options.stdout_to == StdoutTo::kDevFull) {

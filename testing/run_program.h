@@ -18,6 +18,7 @@ struct RunResult {
 struct RunOptions {
   StdoutTo stdout_to = StdoutTo::kPipe;
   std::string stdout_file;  // with kFile: standard output, created or emptied
+  std::string stdin_file;   // standard input reads this (relative to dir); /dev/null if empty
   int max_open_files = 0;   // RLIMIT_NOFILE for the child when not 0
   long max_file_size = 0;   // when not 0, RLIMIT_FSIZE for the child, SIGXFSZ ignored
   int timeout_seconds = 0;  // when not 0, the child is killed after this long
@@ -30,7 +31,8 @@ struct RunOptions {
   bool unprivileged = false;
 };
 
-// Runs argv[0] with the given arguments in dir, with no standard input.
+// Runs argv[0] with the given arguments in dir, with standard input empty
+// unless options say otherwise.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& dir,
                       const RunOptions& options = {});
 
