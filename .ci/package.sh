@@ -11,23 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v make >/dev/null || need+=(make)
-command -v mandoc >/dev/null || need+=(mandoc)
-command -v groff >/dev/null || need+=(groff-base)
-command -v man >/dev/null || need+=(man-db)
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-command -v file >/dev/null || need+=(file)
-command -v lintian >/dev/null || need+=(lintian)
-command -v sqlite3 >/dev/null || need+=(sqlite3)
-# hardening-check; devscripts' recommendations are not needed for it.
-command -v hardening-check >/dev/null || need+=(devscripts)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-fi
+tools/prerequisites.sh install build test package
 
 fail() {
   echo "package.sh: FAIL: $*" >&2
@@ -62,10 +46,10 @@ check_listing() {
 
 # What kalvo-export exports from it.
 cat >"$tmp/sample.jsonl" <<'EXPORT'
-{"file":"EXAMPLES/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
+{"file":"examples/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
+{"file":"examples/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
+{"file":"examples/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
+{"file":"examples/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
 EXPORT
 
 # check_export KALVO_EXPORT: runs that kalvo-export on the example from the
@@ -84,7 +68,7 @@ check_page() {
   local headings=(NAME SYNOPSIS DESCRIPTION 'EXIT STATUS')
   case $2 in
     kalvo) headings+=('FILE FORMAT' EXAMPLES NOTES) ;;
-    kalvo-export) headings+=(OPTIONS VALUES FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
+    kalvo-export) headings+=(OPTIONS VALUES 'SUSPECT FILES' FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
   esac
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
   [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err"; fail "man -l $1 complained"; }

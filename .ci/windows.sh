@@ -20,19 +20,7 @@ cd "$(dirname "$0")/.."
 src=$PWD
 started=$SECONDS
 
-need=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null || need+=(wine)
-command -v mandoc >/dev/null || need+=(mandoc)
-command -v unzip >/dev/null || need+=(unzip)
-command -v zip >/dev/null || need+=(zip)
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-command -v python3 >/dev/null || need+=(python3)
-command -v sqlite3 >/dev/null || need+=(sqlite3)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-fi
+tools/prerequisites.sh install test windows
 
 for f in build/bin/kalvo build/bin/kalvo-export build/kalvo/test/kalvo_tests; do
   [ -x "$f" ] || { echo "windows: $f is missing: run the POSIX build first" >&2; exit 1; }
@@ -141,17 +129,17 @@ crlf() { perl -pe 's/\n/\r\n/g'; }
 
 failed=0
 ran=0
-# check NAME STATUS WANT_FILE LINE: runs LINE (the rest of a command line
-# after the program) from a batch file in $w, and compares standard output
-# byte for byte with WANT_FILE, the exit status with STATUS, and standard
-# error with nothing.
+# check NAME STATUS WANT_FILE LINE [EXE_WORD] [WANT_ERR]: runs LINE (the rest
+# of a command line after the program) from a batch file in $w, and compares
+# standard output byte for byte with WANT_FILE, the exit status with STATUS,
+# and standard error with WANT_ERR (by default nothing).
 check() {
-  local name=$1 status=$2 want=$3 line=$4 exe_word=${5:-$quoted_exe}
+  local name=$1 status=$2 want=$3 line=$4 exe_word=${5:-$quoted_exe} want_err=${6:-/dev/null}
   local bat=$tmp/bat/$name.bat got=$tmp/$name.out err=$tmp/$name.err rc=0
   printf '@%s%s\r\n' "$exe_word" "$line" >"$bat"
   (cd "$w" && timeout 60 wine cmd /c "$(winpath "$bat")") >"$got" 2>"$err" || rc=$?
   ran=$((ran + 1))
-  if cmp -s "$want" "$got" && [ "$rc" = "$status" ] && [ ! -s "$err" ]; then
+  if cmp -s "$want" "$got" && [ "$rc" = "$status" ] && cmp -s "$want_err" "$err"; then
     echo "windows: ok   $name"
     return
   fi
@@ -341,10 +329,17 @@ else
 fi
 
 # A pattern expanded from the raw command line, the found files in byte
-# order, as the POSIX build exports the names written out.
+# order, as the POSIX build exports the names written out; the copies of
+# ALLTYPES.MEM draw the same warnings (CR LF line ends).
 (cd "$w" && "$src/build/bin/kalvo-export" -f jsonl C.MEM a.mem b.mem 'two words.mem') \
-  >"$tmp/want/export-pattern"
+  >"$tmp/want/export-pattern" 2>"$tmp/want/export-pattern.lf-err"
+crlf <"$tmp/want/export-pattern.lf-err" >"$tmp/want/export-pattern.err"
 check export-pattern 0 "$tmp/want/export-pattern" ' -f jsonl *.mem' \
+  "\"$(winpath "$export_exe")\"" "$tmp/want/export-pattern.err"
+# Names found by the DOS rules: the file field is the path as spelled on
+# disk (a.mem for a, C.MEM for c), as the POSIX build gives it.
+(cd "$w" && "$src/build/bin/kalvo-export" -f jsonl a c) >"$tmp/want/export-found-names"
+check export-found-names 0 "$tmp/want/export-found-names" ' -f jsonl a c' \
   "\"$(winpath "$export_exe")\""
 
 echo "windows: stage took $((SECONDS - started)) s"

@@ -7,16 +7,17 @@ namespace kalvo {
 
 const char kShortUsage[] =
     "Usage: kalvo-export [--format=json|jsonl|csv|sql] [--encoding=CODEPAGE] [--table=NAME] "
-    "[--output=FILE] [--] FILE...\n"
+    "[--output=FILE] [--strict] [--] FILE...\n"
     "Try 'kalvo-export --help' for more information.\n";
 
 const char kHelpText[] =
     "Usage: kalvo-export [--format=json|jsonl|csv|sql] [--encoding=CODEPAGE] [--table=NAME] "
-    "[--output=FILE] [--] FILE...\n"
+    "[--output=FILE] [--strict] [--] FILE...\n"
     "Export the variables saved in MS-DOS memory files as JSON, JSON Lines, CSV or\n"
-    "SQL, typed and in UTF-8. FILE is named as for kalvo (.mem is added, the name is\n"
+    "SQL, typed and in UTF-8. A FILE that exists is read as typed (a device or a\n"
+    "FIFO too); any other is named as for kalvo (.mem is added, the name is\n"
     "upper-cased and found without regard to case, wildcards are expanded); '-'\n"
-    "alone reads standard input.\n"
+    "alone reads standard input. The 'file' field is the path that was opened.\n"
     "\n"
     "  -f, --format=FORMAT      json (the default): one document, an array with an\n"
     "                           object per file; jsonl: one object per variable and\n"
@@ -29,6 +30,9 @@ const char kHelpText[] =
     "                           underscores, at most 63, not starting with a digit\n"
     "  -o, --output=FILE        write FILE, replacing it only when the whole export\n"
     "                           has succeeded (default: standard output)\n"
+    "      --strict             a file with a type letter other than C, N, D or L\n"
+    "                           is an error, and none of its records is written\n"
+    "                           (without it: one warning, and all are written)\n"
     "  -h, --help               print this help and exit\n"
     "  -V, --version            print the version and exit\n"
     "\n"
@@ -38,7 +42,7 @@ const char kHelpText[] =
 
 namespace {
 
-enum class Key : unsigned char { kFormat, kEncoding, kTable, kOutput, kHelp, kVersion };
+enum class Key : unsigned char { kFormat, kEncoding, kTable, kOutput, kHelp, kVersion, kStrict };
 
 struct OptionName {
   const char* name;
@@ -51,11 +55,12 @@ constexpr OptionName kOptions[] = {
     {"format", 'f', Key::kFormat, true}, {"encoding", 'e', Key::kEncoding, true},
     {"table", 't', Key::kTable, true},   {"output", 'o', Key::kOutput, true},
     {"help", 'h', Key::kHelp, false},    {"version", 'V', Key::kVersion, false},
+    {"strict", 0, Key::kStrict, false},
 };
 
 const OptionName* by_letter(char c) {
   for (const OptionName& o : kOptions)
-    if (o.letter == c) return &o;
+    if (o.letter != '\0' && o.letter == c) return &o;
   return nullptr;
 }
 
@@ -88,20 +93,24 @@ bool valid_table(std::string_view t) {
 // value is bad.
 bool apply(Options& options, const OptionName& o, const std::string& value) {
   switch (o.key) {
-    case Key::kFormat:
-      if (value == "json") {
+    case Key::kFormat: {
+      std::string v = value;  // CSV is csv
+      for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (v == "json") {
         options.format = Format::kJson;
-      } else if (value == "jsonl") {
+      } else if (v == "jsonl") {
         options.format = Format::kJsonl;
-      } else if (value == "csv") {
+      } else if (v == "csv") {
         options.format = Format::kCsv;
-      } else if (value == "sql") {
+      } else if (v == "sql") {
         options.format = Format::kSql;
       } else {
         options.problem = "unknown format '" + value + "' (json, jsonl, csv or sql)";
         return false;
       }
       return true;
+    }
     case Key::kEncoding:
       if (value.empty()) {
         options.problem = "empty code page name";
@@ -116,6 +125,7 @@ bool apply(Options& options, const OptionName& o, const std::string& value) {
         return false;
       }
       options.table = value;
+      options.table_given = true;
       return true;
     case Key::kOutput:
       if (value.empty()) {
@@ -129,6 +139,9 @@ bool apply(Options& options, const OptionName& o, const std::string& value) {
       return true;
     case Key::kVersion:
       options.action = Action::kVersion;
+      return true;
+    case Key::kStrict:
+      options.strict = true;
       return true;
   }
   return true;

@@ -25,8 +25,11 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (options.stdin_closed) {
       close(0);
+    } else if (options.stdin_fd >= 0) {
+      dup2(options.stdin_fd, 0);
     } else {
-      dup2(options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY), 0);
+      const char* in = options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str();
+      dup2(open(in, O_RDONLY), 0);
     }
     if (options.stdout_to == StdoutTo::kPipe) {
       dup2(out_pipe[1], 1);

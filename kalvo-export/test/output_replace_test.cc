@@ -33,8 +33,9 @@ std::string one_variable() {
 }
 
 // However the output names an input (another name, a link, the spelling
-// the name rules find, a wildcard, standard input), the run ends with
-// status 2 before it reads anything, and the input keeps its bytes.
+// the name rules find, the name as typed, a wildcard, standard input), the
+// run ends with status 2 before it reads anything, and every file keeps its
+// bytes.
 TEST(OutputReplace, InputAsOutputIsRefusedAndLeftUntouched) {
   const struct {
     const char* what;
@@ -55,6 +56,10 @@ TEST(OutputReplace, InputAsOutputIsRefusedAndLeftUntouched) {
        [](const TempDir& d) { d.put("low.mem", one_variable()); },
        {"-o", "low.mem", "b", "low"},
        false},
+      {"a name used as typed",
+       [](const TempDir& d) { d.put("data", one_variable()); },
+       {"-o", "data", "data"},
+       false},
       {"a wildcard", nullptr, {"-o", "A.MEM", "b", "*"}, false},
       {"standard input", nullptr, {"-o", "A.MEM", "-"}, true},
   };
@@ -65,6 +70,8 @@ TEST(OutputReplace, InputAsOutputIsRefusedAndLeftUntouched) {
     dir.put("B.MEM", one_variable());
     if (c.setup) c.setup(dir);
     Names before = folder_names(dir.path);
+    std::vector<std::string> bytes_before;
+    for (const std::string& name : before) bytes_before.push_back(file_bytes(dir.path / name));
     RunOptions options;
     int input = c.input_on_stdin ? open((dir.path / "A.MEM").c_str(), O_RDONLY) : -1;
     options.stdin_fd = input;
@@ -75,7 +82,8 @@ TEST(OutputReplace, InputAsOutputIsRefusedAndLeftUntouched) {
     EXPECT_EQ(r.err.rfind("kalvo-export: the output " + c.args[1] + " is the input ", 0), 0u)
         << r.err;
     EXPECT_EQ(folder_names(dir.path), before);
-    EXPECT_EQ(file_bytes(dir.path / "A.MEM"), one_variable());
+    for (std::size_t i = 0; i < before.size(); ++i)
+      EXPECT_EQ(file_bytes(dir.path / before[i]), bytes_before[i]) << before[i];
   }
 }
 

@@ -160,15 +160,30 @@ int open_regular(const char* path) {
 
 }  // namespace
 
-int open_memory_file(const std::string& name) {
+int open_memory_file(const std::string& name, std::string* opened) {
   // Directories already read answer first, so that a name given in another
   // case costs no failing exact open.
-  if (std::string known = known_path(name); !known.empty()) return open_regular(known.c_str());
-  int fd = open_regular(name.c_str());
-  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
-  std::string found = resolve_case(name);
-  if (found == name) return -1;
-  return open_regular(found.c_str());
+  std::string path = known_path(name);
+  int fd = -1;
+  if (!path.empty()) {
+    fd = open_regular(path.c_str());
+  } else {
+    path = name;
+    fd = open_regular(name.c_str());
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      path = resolve_case(name);
+      if (path == name) return -1;
+      fd = open_regular(path.c_str());
+    }
+  }
+  if (fd >= 0 && opened) *opened = std::move(path);
+  return fd;
+}
+
+int open_exact_file(const std::string& path, std::string* opened) {
+  int fd = open_regular(path.c_str());
+  if (fd >= 0 && opened) *opened = path;
+  return fd;
 }
 
 long read_memory_file(void* ctx, unsigned char* dst, std::size_t cap) {
@@ -212,6 +227,13 @@ bool memory_file_id(const std::string& name, FileId& id) {
     std::string found = resolve_case(name);
     if (found == name || stat(found.c_str(), &st) != 0) return false;
   }
+  id = id_of(st);
+  return true;
+}
+
+bool exact_file_id(const std::string& path, FileId& id) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   id = id_of(st);
   return true;
 }

@@ -13,11 +13,58 @@
 
 namespace kalvo {
 
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// path with each component spelled as its directory entry is: the file
+// system found it without regard to case. Separators, a drive, "." and
+// ".." stay as they are, and so does a component that cannot be looked up.
+std::string spelled_on_disk(const std::string& path) {
+  std::string out;
+  std::size_t i = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    out = path.substr(0, 2);
+    i = 2;
+  }
+  while (i < path.size()) {
+    std::size_t j = i;
+    while (j < path.size() && !is_separator(path[j])) ++j;
+    std::string part = path.substr(i, j - i);
+    bool plain = !part.empty() && part != "." && part != ".." &&
+                 part.find_first_of("*?") == std::string::npos;
+    WIN32_FIND_DATAA found;
+    HANDLE h = plain ? FindFirstFileA((out + part).c_str(), &found) : INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE) {
+      FindClose(h);
+      out += found.cFileName;
+    } else {
+      out += part;
+    }
+    if (j < path.size()) out += path[j];
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 // The Windows file system matches names without regard to case and takes
 // both \ and / as separators, so the working name is opened as it is.
-int open_memory_file(const std::string& name) {
-  int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return -1;
+int open_memory_file(const std::string& name, std::string* opened) {
+  return open_exact_file(name, opened);
+}
+
+int open_exact_file(const std::string& path, std::string* opened) {
+  int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    // The runtime refuses a directory with EACCES.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      errno = EISDIR;
+    return -1;
+  }
   // A directory is an open failure, however the runtime treated it.
   struct _stat64 st;
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
@@ -25,6 +72,7 @@ int open_memory_file(const std::string& name) {
     errno = EISDIR;  // what the caller may report
     return -1;
   }
+  if (opened) *opened = spelled_on_disk(path);
   return fd;
 }
 
@@ -93,6 +141,9 @@ bool path_id(const std::string& path, FileId& id, bool regular_only) {
 }  // namespace
 
 bool memory_file_id(const std::string& name, FileId& id) { return path_id(name, id, false); }
+
+// A folder's identity never matches a file's, which is all it is used for.
+bool exact_file_id(const std::string& path, FileId& id) { return path_id(path, id, false); }
 
 bool regular_file_id(const std::string& path, FileId& id) { return path_id(path, id, true); }
 

@@ -225,7 +225,7 @@ def standard_runs(windows):
     eof, cutc = by_name["EOF.MEM"], by_name["CUTC.MEM"]
     missing = memfiles.MemFile(None, "missing", "MISSING.MEM", [])
     runs.append(Run("missing-file", [eof.word, missing.word, cutc.word], [eof, cutc], status=1,
-                    error_names=["MISSING.MEM"]))
+                    error_names=[missing.word]))
     kinds = by_name["KINDS.MEM"]
     stdin_file = memfiles.MemFile(None, "-", "-", kinds.variables)
     stdin_file.data = kinds.data
@@ -239,6 +239,26 @@ def write_fixtures(folder, runs):
             if f.disk_name:
                 with open(os.path.join(folder, f.disk_name), "wb") as out:
                     out.write(f.data)
+
+
+WARNING = "kalvo-export: warning: "
+
+
+def expected_warnings(run):
+    """The one warning for each file of the run that holds a type letter
+    other than C, N, D or L: its first such variable."""
+    lines = []
+    for f in run.files:
+        offset = 0
+        for i, var in enumerate(f.variables):
+            letter = var.raw[11] & 0x7F
+            if chr(letter) not in "CNDL":
+                shown = "'%c'" % letter if 0x20 < letter < 0x7F else "0x%02X" % letter
+                lines.append("%s%s: variable %d at byte %d has the type letter %s; what follows "
+                             "may not be variables" % (WARNING, f.title, i + 1, offset, shown))
+                break
+            offset += len(var.raw)
+    return lines
 
 
 def run_format(fail, exporter, folder, run, fmt, extra=()):
@@ -255,7 +275,13 @@ def run_format(fail, exporter, folder, run, fmt, extra=()):
               (where, status))
         status, out, err = exporter.run(args, folder, run.stdin)
     lines = err.decode("utf-8", "replace").splitlines()
+    warnings = [line for line in lines if line.startswith(WARNING)]
+    lines = [line for line in lines if not line.startswith(WARNING)]
     wanted = ["kalvo-export: %s: " % n for n in run.error_names]
+    if warnings != expected_warnings(run):
+        fail.add(where, "kalvo-export %s: warnings %r, expected %r" %
+                 (" ".join(args), warnings, expected_warnings(run)))
+        return None
     if status != run.status or len(lines) != len(wanted) or not all(
             line.startswith(w) for line, w in zip(lines, wanted)):
         fail.add(where, "kalvo-export %s: status %d (expected %d), standard error %r" %
