@@ -206,50 +206,13 @@ bool list_directory(const std::string& prefix, std::vector<std::string>& names) 
   return true;
 }
 
-namespace {
-
-FileId id_of(const struct stat& st) {
-  FileId id;
-  id.volume = static_cast<unsigned long long>(st.st_dev);
-  id.index[0] = static_cast<unsigned long long>(st.st_ino);
-  return id;
-}
-
-}  // namespace
-
 bool memory_file_id(const std::string& name, FileId& id) {
   // As open_memory_file: the known spelling, else the name as it is, else
   // the name found without regard to case.
-  struct stat st;
-  std::string known = known_path(name);
-  if (stat(known.empty() ? name.c_str() : known.c_str(), &st) != 0) {
-    if (!known.empty() || (errno != ENOENT && errno != ENOTDIR)) return false;
-    std::string found = resolve_case(name);
-    if (found == name || stat(found.c_str(), &st) != 0) return false;
-  }
-  id = id_of(st);
-  return true;
-}
-
-bool exact_file_id(const std::string& path, FileId& id) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  id = id_of(st);
-  return true;
-}
-
-bool regular_file_id(const std::string& path, FileId& id) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  id = id_of(st);
-  return true;
-}
-
-bool handle_file_id(int handle, FileId& id) {
-  struct stat st;
-  if (fstat(handle, &st) != 0) return false;
-  id = id_of(st);
-  return true;
+  if (std::string known = known_path(name); !known.empty()) return exact_file_id(known, id);
+  if (exact_file_id(name, id)) return true;
+  std::string found = resolve_case(name);
+  return found != name && exact_file_id(found, id);
 }
 
 }  // namespace kalvo
