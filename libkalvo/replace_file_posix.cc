@@ -105,7 +105,15 @@ int start(ReplaceTarget* t, const char* path) {
   } else if (errno != ENOENT) {
     return errno;
   }
-  if (int err = resolve_links(path, t->target); err != 0) return err;
+  int descriptor;
+  if (int err = resolve_links(path, t->target, &descriptor); err != 0) return err;
+  if (descriptor >= 0) {
+    // Replacing the file behind an open descriptor would lose what it
+    // already holds (a log opened for appending) under its writer.
+    t->direct = true;
+    t->fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    return t->fd < 0 ? errno : 0;
+  }
   t->dir = folder_of(t->target);
   t->existed = stat(t->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (int err = open_temp(t); err != 0) return err;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -91,6 +92,29 @@ TEST(ReplaceFile, SocketIsWrittenToItsListener) {
   EXPECT_EQ(got, text);
   EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::socket);
   EXPECT_EQ(entries(dir.path), std::vector<std::string>{"sock"});
+}
+
+// A link to one of the process's own descriptors, as /dev/stdout is, with
+// a log behind it opened for appending: written through the descriptor,
+// after what the log held, and the log stays the same file.
+TEST(ReplaceFile, LinkToOwnDescriptorWritesThroughIt) {
+  TempDir dir;
+  fs::path log = dir.path / "log";
+  { std::ofstream(log) << "earlier\n"; }
+  int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  struct stat before;
+  ASSERT_EQ(stat(log.c_str(), &before), 0);
+  fs::path link = dir.path / "out";
+  fs::create_symlink("/proc/self/fd/" + std::to_string(fd), link);
+  EXPECT_EQ(replace_with(link, "later\n"), 0);
+  close(fd);
+  EXPECT_EQ(read_file(log), "earlier\nlater\n");
+  struct stat after;
+  ASSERT_EQ(stat(log.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"log", "out"}));
 }
 
 }  // namespace
