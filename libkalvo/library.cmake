@@ -1,0 +1,79 @@
+include(GNUInstallDirs)
+
+# The public library: libkalvo.so.1 (kalvo-1.dll with its import library on
+# Windows) and libkalvo.a, from the API's units and the format units. Only
+# the kalvo_* functions are visible: everything is compiled hidden, the
+# header's KALVO_API opens the API, and on ELF the version script kalvo.map
+# keeps every other symbol local.
+
+# The header's version is the project's.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/include/kalvo.h kalvo_header_version
+     REGEX "^#define KALVO_VERSION_STRING ")
+if(NOT kalvo_header_version MATCHES "\"${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "include/kalvo.h says ${kalvo_header_version}, "
+                      "but project() says ${PROJECT_VERSION}")
+endif()
+
+set(kalvo_api_sources
+  api_common.cc
+  api_dates.cc
+  api_reader.cc
+  api_var.cc
+  api_writer.cc
+  ${api_platform_sources})
+# The file replacement unit's platform part comes from its own branch of
+# work; until it is in the tree, kalvo_create only fails (api_create_none.cc).
+if(WIN32)
+  set(kalvo_replace_source replace_file_win32.cc)
+else()
+  set(kalvo_replace_source replace_file_posix.cc)
+endif()
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${kalvo_replace_source})
+  list(APPEND kalvo_api_sources api_create.cc ${kalvo_replace_source})
+  set(KALVO_HAVE_CREATE ON PARENT_SCOPE)
+  set(KALVO_HAVE_CREATE ON)
+else()
+  message(WARNING "libkalvo: no ${kalvo_replace_source} yet: kalvo_create fails with ENOSYS")
+  list(APPEND kalvo_api_sources api_create_none.cc)
+endif()
+
+add_library(kalvo_api OBJECT ${kalvo_api_sources})
+target_include_directories(kalvo_api PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                            ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(kalvo_api PRIVATE KALVO_BUILDING)
+kalvo_warnings(kalvo_api)
+foreach(target kalvo_api kalvo_format)
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endforeach()
+
+set(kalvo_objects $<TARGET_OBJECTS:kalvo_api> $<TARGET_OBJECTS:kalvo_format>)
+add_library(kalvo_shared SHARED ${kalvo_objects})
+add_library(kalvo_static STATIC ${kalvo_objects})
+foreach(target kalvo_shared kalvo_static)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME kalvo LINKER_LANGUAGE CXX)
+endforeach()
+set_target_properties(kalvo_shared PROPERTIES
+  EXPORT_NAME kalvo
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR})
+set_target_properties(kalvo_static PROPERTIES EXPORT_NAME kalvo_static)
+# Users of the static library on Windows do not import its functions.
+target_compile_definitions(kalvo_static INTERFACE $<$<PLATFORM_ID:Windows>:KALVO_STATIC>)
+
+if(WIN32)
+  # kalvo-1.dll, named for its major version as the soname is, with libkalvo.dll.a;
+  # it carries its C++ runtime so that it needs no MinGW DLL beside it.
+  set_target_properties(kalvo_shared PROPERTIES RUNTIME_OUTPUT_NAME kalvo-${PROJECT_VERSION_MAJOR})
+  target_link_options(kalvo_shared PRIVATE -static -static-libgcc -static-libstdc++)
+elseif(NOT APPLE)
+  set(kalvo_map ${CMAKE_CURRENT_SOURCE_DIR}/kalvo.map)
+  target_link_options(kalvo_shared PRIVATE -Wl,--version-script=${kalvo_map} -Wl,--no-undefined)
+  set_target_properties(kalvo_shared PROPERTIES LINK_DEPENDS ${kalvo_map})
+endif()
+# The programs stay statically linked; the public library is built with them.
