@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/std_streams.h"
 #include "platform/wildcard.h"
+#include "same_file.h"
 #include "standard_input.h"
 #include "text_out.h"
 #include "working_name.h"
@@ -119,6 +120,9 @@ int export_main(const std::vector<Word>& words) {
 
   OutputFile file;
   bool to_file = !options.output.empty();
+  if (std::string input = to_file ? input_at_output(options.files, options.output) : "";
+      !input.empty())
+    return usage_error("the output " + options.output + " is the input " + input);
   int err = to_file ? open_output_file(file, options.output) : open_standard_output(file);
   if (err != 0) {
     print_failure(to_file ? options.output : std::string("standard output"), err);

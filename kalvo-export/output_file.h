@@ -1,10 +1,12 @@
-// Where the export goes: standard output, or a file that is replaced only
-// when the whole export has succeeded.
+// Where the export goes: standard output, or the file of --output, replaced
+// only when the whole export has succeeded (see replace_file.h).
 #ifndef KALVO_EXPORT_OUTPUT_FILE_H_
 #define KALVO_EXPORT_OUTPUT_FILE_H_
 
 #include <cstddef>
 #include <string>
+
+#include "replace_file.h"
 
 namespace kalvo {
 
@@ -14,9 +16,8 @@ namespace kalvo {
 extern const char kLineEnd[];
 
 struct OutputFile {
-  int fd = -1;
-  std::string path;  // the file to replace; empty for standard output
-  std::string temp;  // the file written, in the same folder
+  int fd = -1;                      // standard output
+  ReplaceTarget* target = nullptr;  // the file of --output
 };
 
 // Makes standard output ready for the export, in binary mode: the writers
@@ -24,18 +25,22 @@ struct OutputFile {
 // errno value.
 int open_standard_output(OutputFile& f);
 
-// Creates a temporary file next to path (mode 0666 less the umask) to write
-// the export into. Returns 0 or an errno value.
+// Starts replacing the file at path. SIGINT, SIGTERM and (on POSIX) SIGHUP
+// then remove the temporary file before they end the program. Returns 0 or
+// an errno value.
 int open_output_file(OutputFile& f, const std::string& path);
 
 // A WriteFn: writes all n bytes to the OutputFile behind ctx.
 int write_output(void* ctx, const char* data, std::size_t n);
 
-// For a file: when keep, flushes it to disk, closes it and renames it over
-// the path; otherwise (or when any of that fails) removes it, leaving the
-// path as it was. Returns 0 or an errno value. Nothing to do for standard
-// output.
+// For a file: when keep, puts what was written in place of the path;
+// otherwise (or when that fails) leaves the path as it was. Returns 0 or an
+// errno value. Nothing to do for standard output.
 int close_output(OutputFile& f, bool keep);
+
+// Installs the handlers that remove a temporary file on the signals that
+// end the program; a signal that was ignored stays ignored.
+void remove_temporary_on_signals();
 
 }  // namespace kalvo
 

@@ -16,27 +16,12 @@ endif()
 
 set(kalvo_api_sources
   api_common.cc
+  api_create.cc
   api_dates.cc
   api_reader.cc
   api_var.cc
   api_writer.cc
   ${api_platform_sources})
-# The file replacement unit's platform part comes from its own branch of
-# work; until it is in the tree, kalvo_create only fails (api_create_none.cc).
-if(WIN32)
-  set(kalvo_replace_source replace_file_win32.cc)
-else()
-  set(kalvo_replace_source replace_file_posix.cc)
-endif()
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${kalvo_replace_source})
-  list(APPEND kalvo_api_sources api_create.cc ${kalvo_replace_source})
-  set(KALVO_HAVE_CREATE ON PARENT_SCOPE)
-  set(KALVO_HAVE_CREATE ON)
-else()
-  message(WARNING "libkalvo: no ${kalvo_replace_source} yet: kalvo_create fails with ENOSYS")
-  list(APPEND kalvo_api_sources api_create_none.cc)
-endif()
-
 add_library(kalvo_api OBJECT ${kalvo_api_sources})
 target_include_directories(kalvo_api PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                             ${CMAKE_CURRENT_SOURCE_DIR})

@@ -26,6 +26,27 @@ void close_memory_file(int handle);
 // entries. Returns false when there is no such directory. A ListDirectoryFn.
 bool list_directory(const std::string& prefix, std::vector<std::string>& names);
 
+// Which file a name or handle is: device and inode on POSIX, volume serial
+// number and file index on Windows. Two names of one file (links, another
+// spelling) give the same identity.
+struct FileId {
+  unsigned long long volume = 0;
+  unsigned long long index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// The identity of the file that open_memory_file(name) would open, found
+// the same way but without opening it. False when there is none.
+bool memory_file_id(const std::string& name, FileId& id);
+
+// The identity of the regular file at path, symlinks followed. False when
+// path names no regular file (nothing, a folder, a device, a pipe).
+bool regular_file_id(const std::string& path, FileId& id);
+
+// The identity of the file open on handle; false when it has none (a
+// closed handle, or on Windows a pipe or console).
+bool handle_file_id(int handle, FileId& id);
+
 }  // namespace kalvo
 
 #endif  // KALVO_PLATFORM_FILES_H_

@@ -191,4 +191,40 @@ bool list_directory(const std::string& prefix, std::vector<std::string>& names) 
   return true;
 }
 
+namespace {
+
+FileId id_of(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+}  // namespace
+
+bool memory_file_id(const std::string& name, FileId& id) {
+  // As open_memory_file: the known spelling, else the name as it is, else
+  // the name found without regard to case.
+  struct stat st;
+  std::string known = known_path(name);
+  if (stat(known.empty() ? name.c_str() : known.c_str(), &st) != 0) {
+    if (!known.empty() || (errno != ENOENT && errno != ENOTDIR)) return false;
+    std::string found = resolve_case(name);
+    if (found == name || stat(found.c_str(), &st) != 0) return false;
+  }
+  id = id_of(st);
+  return true;
+}
+
+bool regular_file_id(const std::string& path, FileId& id) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id = id_of(st);
+  return true;
+}
+
+bool handle_file_id(int handle, FileId& id) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return false;
+  id = id_of(st);
+  return true;
+}
+
 }  // namespace kalvo

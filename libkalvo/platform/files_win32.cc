@@ -53,4 +53,41 @@ bool list_directory(const std::string& prefix, std::vector<std::string>& names) 
   return true;
 }
 
+namespace {
+
+bool id_of(HANDLE h, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  id.volume = info.dwVolumeSerialNumber;
+  id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+// Opened for no access at all, which neither locks nor changes the file;
+// backup semantics let a folder be opened too.
+bool path_id(const std::string& path, FileId& id, bool regular_only) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = (!regular_only || GetFileType(h) == FILE_TYPE_DISK) && id_of(h, id);
+  if (ok && regular_only) {
+    BY_HANDLE_FILE_INFORMATION info;
+    ok =
+        GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+bool memory_file_id(const std::string& name, FileId& id) { return path_id(name, id, false); }
+
+bool regular_file_id(const std::string& path, FileId& id) { return path_id(path, id, true); }
+
+bool handle_file_id(int handle, FileId& id) {
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+  return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK && id_of(h, id);
+}
+
 }  // namespace kalvo

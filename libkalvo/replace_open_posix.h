@@ -1,0 +1,27 @@
+// The paths and descriptors of replace_file_posix.cc.
+#ifndef KALVO_REPLACE_OPEN_POSIX_H_
+#define KALVO_REPLACE_OPEN_POSIX_H_
+
+#include <string>
+
+namespace kalvo {
+
+// The folder part of path: "" or ending in '/'.
+std::string folder_of(const std::string& path);
+
+// Follows the symlinks at the end of path (the kernel follows those of the
+// folders on the way) to the name of a file that is not a link, or of none.
+// Returns 0 or an errno value.
+int resolve_links(const std::string& path, std::string& out);
+
+// Moves a descriptor of 0, 1 or 2 above them (closing the old one), and
+// gives any other back as it is; -1 stays -1. errno is set on failure.
+int off_standard_streams(int fd);
+
+// Connects to the Unix socket at path, for writing. -1 with errno on
+// failure.
+int connect_socket(const char* path);
+
+}  // namespace kalvo
+
+#endif  // KALVO_REPLACE_OPEN_POSIX_H_
