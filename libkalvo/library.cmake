@@ -48,6 +48,11 @@ set_target_properties(kalvo_shared PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR})
 set_target_properties(kalvo_static PROPERTIES EXPORT_NAME kalvo_static)
+# Users of the static library link the C++ runtime that it uses, also from
+# a C program that a C compiler links.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_link_libraries(kalvo_static INTERFACE stdc++ $<$<NOT:$<PLATFORM_ID:Windows>>:m>)
+endif()
 # Users of the static library on Windows do not import its functions.
 target_compile_definitions(kalvo_static INTERFACE $<$<PLATFORM_ID:Windows>:KALVO_STATIC>)
 
