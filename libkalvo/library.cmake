@@ -59,7 +59,10 @@ target_compile_definitions(kalvo_static INTERFACE $<$<PLATFORM_ID:Windows>:KALVO
 if(WIN32)
   # kalvo-1.dll, named for its major version as the soname is, with libkalvo.dll.a;
   # it carries its C++ runtime so that it needs no MinGW DLL beside it.
-  set_target_properties(kalvo_shared PROPERTIES RUNTIME_OUTPUT_NAME kalvo-${PROJECT_VERSION_MAJOR})
+  set_target_properties(kalvo_shared PROPERTIES
+    PREFIX ""
+    IMPORT_PREFIX lib
+    RUNTIME_OUTPUT_NAME kalvo-${PROJECT_VERSION_MAJOR})
   target_link_options(kalvo_shared PRIVATE -static -static-libgcc -static-libstdc++)
 elseif(NOT APPLE)
   set(kalvo_map ${CMAKE_CURRENT_SOURCE_DIR}/kalvo.map)
