@@ -178,10 +178,10 @@ for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1.gz")
 done
 
-# The library's files: libkalvo1's and libkalvo-dev's, in the multiarch
-# folder.
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-lib=lib/$multiarch
+# The library's files: libkalvo1's and libkalvo-dev's, in the build's
+# LIBDIR (lib/MULTIARCH unless the build was told otherwise).
+lib=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$lib" ] || fail "$build/CMakeCache.txt has no CMAKE_INSTALL_LIBDIR"
 lib_files=("$lib/libkalvo.so.1.1.0" "$lib/libkalvo.so.1"
   share/doc/libkalvo1/changelog.gz share/doc/libkalvo1/copyright)
 dev_files=(include/kalvo.h "$lib/libkalvo.a" "$lib/libkalvo.so" "$lib/pkgconfig/kalvo.pc"
