@@ -66,7 +66,12 @@ if(WIN32)
   target_link_options(kalvo_shared PRIVATE -static -static-libgcc -static-libstdc++)
 elseif(NOT APPLE)
   set(kalvo_map ${CMAKE_CURRENT_SOURCE_DIR}/kalvo.map)
-  target_link_options(kalvo_shared PRIVATE -Wl,--version-script=${kalvo_map} -Wl,--no-undefined)
+  target_link_options(kalvo_shared PRIVATE -Wl,--version-script=${kalvo_map})
+  # Every symbol is found at link time; but under clang's sanitizers the
+  # runtime comes with the program, not with the library.
+  if(NOT KALVO_SANITIZE AND NOT KALVO_FUZZ)
+    target_link_options(kalvo_shared PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(kalvo_shared PROPERTIES LINK_DEPENDS ${kalvo_map})
 endif()
 # The programs stay statically linked; the public library is built with them.
