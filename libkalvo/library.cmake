@@ -63,7 +63,9 @@ if(WIN32)
     PREFIX ""
     IMPORT_PREFIX lib
     RUNTIME_OUTPUT_NAME kalvo-${PROJECT_VERSION_MAJOR})
-  target_link_options(kalvo_shared PRIVATE -static -static-libgcc -static-libstdc++)
+  # No link time in its export table: the same sources give the same DLL.
+  target_link_options(kalvo_shared PRIVATE -static -static-libgcc -static-libstdc++
+                      -Wl,--no-insert-timestamp)
 elseif(NOT APPLE)
   set(kalvo_map ${CMAKE_CURRENT_SOURCE_DIR}/kalvo.map)
   target_link_options(kalvo_shared PRIVATE -Wl,--version-script=${kalvo_map})
