@@ -3,10 +3,11 @@
 # every program in programs.txt of the release build (kalvo_program()).
 # Checks what .ci/release.sh left in dist/ (and runs it first when dist/ is
 # empty): lints and renders each page, checks that kalvo's EXAMPLES are what
-# kalvo really prints, inspects the .deb and the .tar.gz (files, modes,
-# owners, times), runs lintian and hardening-check on the .deb, installs it
-# with dpkg into an empty root, and runs the programs that each package and
-# a fresh install prefix hold. KALVO_RELEASE_BUILD: as for release.sh.
+# kalvo really prints, inspects the three .deb packages (kalvo, libkalvo1,
+# libkalvo-dev) and the .tar.gz (files, modes, owners, times), runs lintian
+# on each .deb and hardening-check on the programs, installs them with dpkg
+# into an empty root, and runs the programs that each package and a fresh
+# install prefix hold. KALVO_RELEASE_BUILD: as for release.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -141,8 +142,11 @@ check_files() {
 
 # The artifacts: .ci/release.sh makes them, when .ci/run has not just done so.
 deb=$dist/kalvo_${version}_$arch.deb
+lib_deb=$dist/libkalvo1_${version}_$arch.deb
+dev_deb=$dist/libkalvo-dev_${version}_$arch.deb
 tgz=$dist/kalvo-$version-Linux.tar.gz
-if [ ! -f "$deb" ] || [ ! -f "$tgz" ] || [ ! -f "$build/programs.txt" ]; then
+if [ ! -f "$deb" ] || [ ! -f "$lib_deb" ] || [ ! -f "$dev_deb" ] || [ ! -f "$tgz" ] ||
+  [ ! -f "$build/programs.txt" ]; then
   bash .ci/release.sh
 fi
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
@@ -157,6 +161,18 @@ expected=("${docs[@]}")
 for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1.gz")
 done
+
+# The library's files: libkalvo1's and libkalvo-dev's, in the build's
+# LIBDIR (lib/MULTIARCH unless the build was told otherwise).
+lib=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$lib" ] || fail "$build/CMakeCache.txt has no CMAKE_INSTALL_LIBDIR"
+lib_files=("$lib/libkalvo.so.1.1.0" "$lib/libkalvo.so.1"
+  share/doc/libkalvo1/changelog.gz share/doc/libkalvo1/copyright)
+dev_files=(include/kalvo.h "$lib/libkalvo.a" "$lib/libkalvo.so" "$lib/pkgconfig/kalvo.pc"
+  "$lib/cmake/kalvo/kalvoConfig.cmake" "$lib/cmake/kalvo/kalvoConfigVersion.cmake"
+  "$lib/cmake/kalvo/kalvoTargets.cmake" "$lib/cmake/kalvo/kalvoTargets-release.cmake"
+  share/doc/libkalvo-dev/changelog.gz share/doc/libkalvo-dev/copyright)
+all_files=("${expected[@]}" "${lib_files[@]}" "${dev_files[@]}")
 
 # The manual pages, as configured with the version.
 for program in "${programs[@]}"; do
@@ -210,10 +226,45 @@ if TZ=UTC dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv | grep -v " $epoch "; 
   fail "the .deb has entries not dated $epoch UTC (SOURCE_DATE_EPOCH)"
 fi
 
+# The library's packages: their fields, and exactly their files (the
+# links as links), owned by root, dated SOURCE_DATE_EPOCH.
+# check_lib_deb DEB PACKAGE SECTION FILES...
+check_lib_deb() {
+  local d=$1 package=$2 section=$3 f
+  shift 3
+  [ "$(dpkg-deb --field "$d" Package)" = "$package" ] || fail "$d: Package is not $package"
+  [ "$(dpkg-deb --field "$d" Version)" = "$version" ] || fail "$d: Version is not $version"
+  [ "$(dpkg-deb --field "$d" Section)" = "$section" ] || fail "$d: Section is not $section"
+  [ "$(dpkg-deb --field "$d" Description | wc -l)" -ge 3 ] || fail "$d: no long description"
+  for f in "$@"; do printf './usr/%s\n' "$f"; done | LC_ALL=C sort >"$tmp/lib.expected"
+  dpkg-deb --contents "$d" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort >"$tmp/lib.files"
+  diff -u "$tmp/lib.expected" "$tmp/lib.files" || fail "$d holds other files than expected"
+  if dpkg-deb --contents "$d" | awk '$2 != "root/root" || ($1 ~ /^-/ && $1 != "-rw-r--r--")' | grep .; then
+    fail "$d has entries not root/root or files not rw-r--r--"
+  fi
+  if TZ=UTC dpkg-deb --fsys-tarfile "$d" | TZ=UTC tar -tv | grep -v " $epoch "; then
+    fail "$d has entries not dated $epoch UTC (SOURCE_DATE_EPOCH)"
+  fi
+}
+check_lib_deb "$lib_deb" libkalvo1 libs "${lib_files[@]}"
+check_lib_deb "$dev_deb" libkalvo-dev libdevel "${dev_files[@]}"
+[[ $(dpkg-deb --field "$lib_deb" Depends) == *'libc6 ('* ]] || fail "libkalvo1's Depends lacks libc6"
+[ "$(dpkg-deb --field "$dev_deb" Depends)" = "libkalvo1 (= $version)" ] ||
+  fail "libkalvo-dev does not depend on libkalvo1 (= $version)"
+dpkg-deb -e "$lib_deb" "$tmp/lib-control"
+[ "$(cat "$tmp/lib-control/shlibs")" = "libkalvo 1 libkalvo1 (>= $version)" ] ||
+  fail "libkalvo1's shlibs file is not 'libkalvo 1 libkalvo1 (>= $version)'"
+grep -qx 'activate-noawait ldconfig' "$tmp/lib-control/triggers" || fail "libkalvo1 has no ldconfig trigger"
+[ ! -e "$tmp/lib-control/postinst" ] && [ ! -e "$tmp/lib-control/postrm" ] ||
+  fail "libkalvo1 has maintainer scripts"
+echo "package.sh: libkalvo1 and libkalvo-dev hold their files, fields, shlibs and trigger"
+
 # lintian: no error, no warning (informational tags are shown, not failed).
-lintian --fail-on error,warning --display-info "$deb" | tee "$tmp/lintian.out" ||
-  fail "lintian reports errors or warnings"
-echo "package.sh: lintian passes the .deb (--fail-on error,warning)"
+for d in "$deb" "$lib_deb" "$dev_deb"; do
+  lintian --fail-on error,warning --display-info "$d" | tee "$tmp/lintian.out" ||
+    fail "lintian reports errors or warnings for $d"
+done
+echo "package.sh: lintian passes the three .deb packages (--fail-on error,warning)"
 
 dpkg-deb -x "$deb" "$tmp/deb-root"
 for program in "${programs[@]}"; do
@@ -244,25 +295,29 @@ echo "package.sh: hardening-check finds every program hardened; they run and the
 admin=$tmp/dpkg-root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
 cp /var/lib/dpkg/status "$admin/status"
-dpkg --root="$tmp/dpkg-root" -i "$deb" >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log"; fail "dpkg -i failed"; }
-dpkg --root="$tmp/dpkg-root" -s kalvo | grep -qx 'Status: install ok installed' || fail "dpkg did not install kalvo"
+dpkg --root="$tmp/dpkg-root" -i "$deb" "$lib_deb" "$dev_deb" >"$tmp/dpkg.log" 2>&1 ||
+  { cat "$tmp/dpkg.log"; fail "dpkg -i failed"; }
+for package in kalvo libkalvo1 libkalvo-dev; do
+  dpkg --root="$tmp/dpkg-root" -s "$package" | grep -qx 'Status: install ok installed' ||
+    fail "dpkg did not install $package"
+done
 run_programs "$tmp/dpkg-root/usr/bin"
-echo "package.sh: dpkg installs the .deb and its programs run"
+echo "package.sh: dpkg installs the three .deb packages and the programs run"
 
 # The .tar.gz: the same files under one folder, owners 0/0, dated the same.
 top=kalvo-$version-Linux
 tar -xzf "$tgz" -C "$tmp"
-check_files "$tmp/$top" "${expected[@]}"
+check_files "$tmp/$top" "${all_files[@]}"
 if TZ=UTC tar -tvzf "$tgz" | grep -v " 0/0 .* $epoch "; then
   fail "the .tar.gz has entries not owned by 0/0 or not dated $epoch UTC"
 fi
 run_programs "$tmp/$top/bin"
-echo "package.sh: the .tar.gz holds the programs, pages and licence, and its programs run"
+echo "package.sh: the .tar.gz holds the programs, pages, licence and library, and its programs run"
 
 # A plain install into a fresh prefix.
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix"
-check_files "$prefix" "${expected[@]}"
+check_files "$prefix" "${all_files[@]}"
 run_programs "$prefix/bin"
 for program in "${programs[@]}"; do
   check_page "$prefix/share/man/man1/$program.1.gz" "$program"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds every release artifact into dist/ and writes dist/SHA256SUMS:
-#   kalvo_VERSION_ARCH.deb         Debian package (build-release/)
-#   kalvo-VERSION-Linux.tar.gz     the same files under bin/ and share/
-#   kalvo-VERSION-win64.zip        the Windows programs (build-win/, MinGW-w64)
+#   kalvo_VERSION_ARCH.deb         Debian package of the programs (build-release/)
+#   libkalvo1_VERSION_ARCH.deb     the shared library
+#   libkalvo-dev_VERSION_ARCH.deb  its header, static library, CMake and pkg-config files
+#   kalvo-VERSION-Linux.tar.gz     the files of all three under bin/, include/, lib/, share/
+#   kalvo-VERSION-win64.zip        the Windows programs and kalvo-1.dll (build-win/, MinGW-w64)
 #   kalvo-VERSION.tar.gz           the sources
 # Each program named with kalvo_program() is in each package. The archives'
 # times are SOURCE_DATE_EPOCH: the caller's, else the last commit's, else (in
@@ -51,6 +53,8 @@ cmake --build build-win -j "$jobs"
 
 artifacts=(
   "$native/kalvo_${version}_$arch.deb"
+  "$native/libkalvo1_${version}_$arch.deb"
+  "$native/libkalvo-dev_${version}_$arch.deb"
   "$native/kalvo-$version-Linux.tar.gz"
   "build-win/kalvo-$version-win64.zip"
   "$native/kalvo-$version.tar.gz"

@@ -80,7 +80,8 @@ echo "source.sh: the README's commands work in the unpacked tarball after $((SEC
   cmake --build build-win -j "$(nproc)" && cd build-win && cpack) >"$tmp/win.log" 2>&1 ||
   { cat "$tmp/win.log"; fail "the Windows build failed in the unpacked tree"; }
 different=0
-for f in "kalvo_${version}_$arch.deb" "kalvo-$version-Linux.tar.gz" "$name.tar.gz" \
+for f in "kalvo_${version}_$arch.deb" "libkalvo1_${version}_$arch.deb" \
+  "libkalvo-dev_${version}_$arch.deb" "kalvo-$version-Linux.tar.gz" "$name.tar.gz" \
   "build-win/kalvo-$version-win64.zip"; do
   again=$tree/build/$f
   [[ $f != build-win/* ]] || again=$tree/$f

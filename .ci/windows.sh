@@ -201,6 +201,11 @@ mkdir "$unpacked"
 top=$unpacked/kalvo-$version-win64
 expected=(LICENSE README.md)
 for program in "${programs[@]}"; do expected+=("$program.exe" "$program.html"); done
+# The library: the DLL beside the programs, its import library, the static
+# one, the header, the CMake package and the .pc.
+expected+=(kalvo-1.dll include/kalvo.h lib/libkalvo.a lib/libkalvo.dll.a lib/pkgconfig/kalvo.pc
+  lib/cmake/kalvo/kalvoConfig.cmake lib/cmake/kalvo/kalvoConfigVersion.cmake
+  lib/cmake/kalvo/kalvoTargets.cmake lib/cmake/kalvo/kalvoTargets-release.cmake)
 (cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$tmp/zip.files"
 ran=$((ran + 1))
 if printf '%s\n' "${expected[@]}" | LC_ALL=C sort | diff -u - "$tmp/zip.files" &&
@@ -252,6 +257,21 @@ for program in "${programs[@]}"; do
     echo "windows: FAIL zip-imports-$program: it needs $others"
   fi
 done
+# kalvo-1.dll exports the kalvo_* functions only, and imports only DLLs of
+# Windows itself.
+x86_64-w64-mingw32-objdump -p "$top/kalvo-1.dll" >"$tmp/pe-dll.txt"
+exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$tmp/pe-dll.txt" |
+  sed -n 's/^\s*\[ *[0-9]*\] //p')
+dll_imports=$(sed -n 's/^\s*DLL Name: //p' "$tmp/pe-dll.txt" | tr '[:upper:]' '[:lower:]' | LC_ALL=C sort -u)
+others=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|advapi32\.dll|user32\.dll|shell32\.dll|ws2_32\.dll|api-ms-win-.*\.dll' <<<"$dll_imports" || true)
+ran=$((ran + 1))
+if [ -n "$exports" ] && ! grep -v '^kalvo_' <<<"$exports" && [ -z "$others" ]; then
+  echo "windows: ok   zip-dll ($(wc -l <<<"$exports") kalvo_* exports; imports $(tr '\n' ' ' <<<"$dll_imports"))"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL zip-dll: exports other names, none, or needs $others"
+fi
+
 # Run from the unpacked folder: kalvo lists the example (CR LF line ends);
 # the other programs start and end with a status of their own.
 cp examples/SAMPLE.MEM "$top/SAMPLE.MEM"

@@ -6,10 +6,12 @@
 #            share/doc/kalvo/copyright (Debian copyright format, from
 #            LICENSE) and changelog.gz (packaging/changelog);
 #   Windows  one flat folder: PROGRAM.exe, PROGRAM.html (the manual page),
-#            README.md and LICENSE.
+#            README.md and LICENSE;
+# and the library's files (cmake/install_library.cmake).
 # `cpack` in the build folder packs the same files: kalvo-VERSION-Linux.tar.gz
-# and, where dpkg-shlibdeps is found, kalvo_VERSION_ARCH.deb; in the Windows
-# cross build kalvo-VERSION-win64.zip. `cpack --config CPackSourceConfig.cmake`
+# and, where dpkg-shlibdeps is found, the .deb packages kalvo, libkalvo1 and
+# libkalvo-dev (cmake/debian_packages.cmake); in the Windows cross build
+# kalvo-VERSION-win64.zip. `cpack --config CPackSourceConfig.cmake`
 # makes the source tarball kalvo-VERSION.tar.gz. Archive times, owners and
 # order are fixed (cmake/cpack_project_config.cmake.in, normalise_archives.cmake).
 
@@ -53,7 +55,7 @@ foreach(program IN LISTS KALVO_PROGRAMS)
     configure_file(${source_page} ${page} COPYONLY)
   endif()
   if(WIN32)
-    install(TARGETS ${program} RUNTIME DESTINATION .)
+    install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT kalvo)
     if(KALVO_MANDOC)
       add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${program}.html
         COMMAND ${kalvo_run_to_file} ${PROJECT_BINARY_DIR}/${program}.html
@@ -61,24 +63,25 @@ foreach(program IN LISTS KALVO_PROGRAMS)
         DEPENDS ${page}
         COMMENT "Rendering ${program}.1 as HTML"
         VERBATIM)
-      install(FILES ${PROJECT_BINARY_DIR}/${program}.html DESTINATION .)
+      install(FILES ${PROJECT_BINARY_DIR}/${program}.html DESTINATION . COMPONENT kalvo)
       list(APPEND kalvo_package_files ${PROJECT_BINARY_DIR}/${program}.html)
     endif()
   else()
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kalvo)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${kalvo_run_to_file} ${page}.gz ${KALVO_GZIP} -9nc ${page}
       DEPENDS ${page}
       COMMENT "Compressing ${program}.1"
       VERBATIM)
-    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kalvo)
     list(APPEND kalvo_package_files ${page}.gz)
   endif()
 endforeach()
 
 # The licence and the change log.
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
+          COMPONENT kalvo)
 else()
   # The copyright file in Debian's machine-readable format 1.0, from LICENSE:
   # its copyright line, and its terms as the License paragraph's lines.
@@ -90,7 +93,7 @@ else()
   string(REPLACE "\n\n" "\n.\n" terms "${CMAKE_MATCH_2}")
   string(REPLACE "\n" "\n " KALVO_LICENCE_TERMS "${terms}")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT kalvo)
 
   # The change log's newest entry is for this version.
   set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
@@ -108,9 +111,13 @@ else()
     DEPENDS ${changelog}
     COMMENT "Compressing the change log"
     VERBATIM)
-  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT kalvo)
   list(APPEND kalvo_package_files ${PROJECT_BINARY_DIR}/changelog.gz)
 endif()
+
+# The public library: its files and components.
+include(${PROJECT_SOURCE_DIR}/cmake/install_library.cmake)
 
 # Building any program also makes the files installed beside it, so that
 # `cmake --build --target PROGRAM` is enough before `cmake --install`.
@@ -154,11 +161,9 @@ else()
   endif()
 endif()
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends: comes from dpkg-shlibdeps, run on the installed binaries.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Every archive holds every component; the .deb is split (debian_packages.cmake).
+set(CPACK_COMPONENTS_ALL kalvo libkalvo1 libkalvo-dev)
+include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
 
 # The source tarball: the source tree without build output, version control
 # and local files. Besides the patterns here, cpack leaves out every file that
@@ -184,6 +189,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake.in
                ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 # Run by cpack after each package: fixed owners, modes, times and order.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/normalise_archives.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/normalise_archives.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/deb_ldconfig_trigger.cmake)
 
 include(CPack)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -93,6 +94,31 @@ int main(int argc, char** argv) {
          add_numeric(f, "NAN", std::nan(""));
          files.push_back(f);
          return files;
+       }()},
+      {"api_roundtrip_fuzz", memory_files()},
+      {"api_put_fuzz",
+       [] {
+         // Each op: its kind, the name's length and bytes, then its own
+         // fields (see api_put_fuzz.cc).
+         auto b = [](std::initializer_list<int> bytes) {
+           std::string o;
+           for (int x : bytes) o += static_cast<char>(x);
+           return o;
+         };
+         std::string header = memory_files()[0].substr(0, 32);  // a numeric
+         return std::vector<std::string>{
+             b({0, 4}) + "name" + b({5}) + "hello",                           // a text
+             b({1, 3}) + "NUM" + b({10, 0, 2, 0}) + "12345678",               // a number
+             b({2, 3}) + "DAY" + b({0, 0}),                                   // a date
+             b({3, 1}) + "L" + b({1}),                                        // a logical
+             b({4, 0}) + header + b({8}) + "ABCDEFGH",                        // a raw variable
+             b({5, 0, 1, 0x1a}),                                              // a tail
+             b({0, 0, 0}),                                                    // an empty name
+             b({0, 10}) + "ABCDEFGHIJ" + b({1}) + "x",                        // a 10-byte name
+             b({0, 11}) + "ABCDEFGHIJK" + b({1}) + "x",                       // an 11-byte name
+             b({0, 1}) + "T" + b({3}) + "a" + b({0}) + "b",                   // a NUL in a text
+             b({4, 0}) + header + b({3}) + "abc" + b({3, 1}) + "L" + b({1}),  // cut, then more
+         };
        }()},
       {"date_text_fuzz",
        doubles({{2305508.0, 2305507.9, 0.0, -5.0},

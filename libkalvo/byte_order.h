@@ -19,6 +19,19 @@ inline std::uint64_t load_u64le(const unsigned char* p) {
 
 inline double load_f64le(const unsigned char* p) { return std::bit_cast<double>(load_u64le(p)); }
 
+inline void store_u16le(unsigned char* p, std::uint16_t v) {
+  p[0] = static_cast<unsigned char>(v & 0xFF);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+inline void store_u64le(unsigned char* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+
+inline void store_f64le(unsigned char* p, double v) {
+  store_u64le(p, std::bit_cast<std::uint64_t>(v));
+}
+
 }  // namespace kalvo
 
 #endif  // KALVO_BYTE_ORDER_H_

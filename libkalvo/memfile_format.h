@@ -51,6 +51,14 @@ inline const unsigned char* next_header(BlockReader& in, unsigned char* scratch)
   return got == kHeaderSize ? header : nullptr;
 }
 
+// The same, and when it gives nullptr, *tail_len receives the count of the
+// bytes that were left, too few for a header: they are in scratch.
+inline const unsigned char* next_header(BlockReader& in, unsigned char* scratch,
+                                        std::size_t* tail_len) {
+  const unsigned char* header = reader_take(in, kHeaderSize, scratch, tail_len);
+  return *tail_len == kHeaderSize ? header : nullptr;
+}
+
 // The type letter: byte 11 with bit 7 cleared, whatever it then is.
 inline unsigned char header_type(const unsigned char* header) {
   return header[kTypeOffset] & kTypeMask;

@@ -1,0 +1,112 @@
+// Reads arbitrary bytes through the public API and writes every variable
+// back raw, then the tail, into a callback sink; what must hold for any
+// input however damaged:
+//  - the copy is the input, byte for byte;
+//  - reading through a callback that hands out the bytes in small chunks
+//    gives the same variables, values and tail;
+//  - every accessor answers for every variable, and a cut value is only
+//    ever the last one, with an empty tail after it.
+// The first byte of the input sets the chunk size of the callback read.
+// Crashes, out-of-bounds access and undefined behaviour are the sanitizers'.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kalvo.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+struct Chunks {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+  std::size_t chunk;
+};
+
+long chunk_read(void* ctx, void* buf, std::size_t size) {
+  auto* c = static_cast<Chunks*>(ctx);
+  std::size_t n = c->size - c->pos;
+  if (n > size) n = size;
+  if (n > c->chunk) n = c->chunk;
+  if (n > 0) std::memcpy(buf, c->data + c->pos, n);
+  c->pos += n;
+  return static_cast<long>(n);
+}
+
+int append(void* ctx, const void* data, std::size_t len) {
+  static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), len);
+  return 0;
+}
+
+// Everything the accessors give for a variable, as one string.
+std::string describe(const kalvo_var* v) {
+  std::string d;
+  std::size_t n;
+  const char* name = kalvo_var_name(v, &n);
+  check(n <= 11 && name[n] == 0 && std::memchr(name, 0, n) == nullptr);
+  d.append(name, n);
+  int type = kalvo_var_type(v);
+  check(type >= 0 && type < 128);
+  d += std::to_string(type) + "," + std::to_string(kalvo_var_width(v)) + "," +
+       std::to_string(kalvo_var_decimals(v)) + ",";
+  const unsigned char* value = kalvo_var_value(v, &n);
+  d.append(reinterpret_cast<const char*>(value), n);
+  std::size_t t;
+  const char* text = kalvo_var_text(v, &t);
+  check((text != nullptr) == (type == 'C'));
+  if (text) check(t <= n && text[t] == 0 && std::memcmp(text, value, t) == 0);
+  double number = kalvo_var_number(v);
+  int year, month, day;
+  int kind = kalvo_date(number, &year, &month, &day);
+  check(kind >= KALVO_DATE_DAY && kind <= KALVO_DATE_FAR);
+  if (kind == KALVO_DATE_DAY)
+    check(kalvo_day_number(year, month, day) == static_cast<long>(number));
+  d += std::to_string(kalvo_var_logical(v)) + std::to_string(kalvo_var_cut(v));
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kalvo_reader* r;
+  kalvo_reader* again;
+  kalvo_writer* w;
+  std::string copy;
+  check(kalvo_open_memory(data, size, &r) == KALVO_OK);
+  Chunks chunks{data, size, 0, size > 0 ? std::size_t{data[0]} % 97 + 1 : 1};
+  check(kalvo_open_callback(chunk_read, &chunks, &again) == KALVO_OK);
+  check(kalvo_create_callback(append, &copy, &w) == KALVO_OK);
+  const kalvo_var* v;
+  const kalvo_var* u;
+  int status;
+  bool cut_seen = false;
+  while ((status = kalvo_next(r, &v)) == KALVO_OK) {
+    check(!cut_seen);
+    cut_seen = kalvo_var_cut(v) != 0;
+    check(kalvo_next(again, &u) == KALVO_OK);
+    check(describe(v) == describe(u));
+    std::size_t n;
+    const unsigned char* value = kalvo_var_value(v, &n);
+    check(std::memcmp(kalvo_var_header(v), kalvo_var_header(u), 32) == 0);
+    check(kalvo_put_raw(w, kalvo_var_header(v), value, n) == KALVO_OK);
+  }
+  check(status == KALVO_END);
+  check(kalvo_next(again, &u) == KALVO_END);
+  std::size_t tail_len, tail_again;
+  const unsigned char* tail = kalvo_tail(r, &tail_len);
+  const unsigned char* tail2 = kalvo_tail(again, &tail_again);
+  check(tail_len < 32 && tail_len == tail_again && std::memcmp(tail, tail2, tail_len) == 0);
+  check(!cut_seen || tail_len == 0);
+  check(kalvo_put_tail(w, tail, tail_len) == KALVO_OK);
+  check(kalvo_commit(w) == KALVO_OK);
+  kalvo_close(r);
+  kalvo_close(again);
+  check(copy.size() == size && (size == 0 || std::memcmp(copy.data(), data, size) == 0));
+  return 0;
+}

@@ -1,0 +1,90 @@
+// The handles of the public API (include/kalvo.h), shared by its units.
+#ifndef KALVO_API_INTERNAL_H_
+#define KALVO_API_INTERNAL_H_
+
+#include <cstddef>
+
+#include "api_file.h"
+#include "block_reader.h"
+#include "kalvo.h"
+#include "memfile_format.h"
+
+namespace kalvo {
+
+inline constexpr std::size_t kApiBlockSize = 64 * 1024;
+// A character value's stored length is a 16-bit number, so one fixed buffer
+// holds any value, with a byte to spare for the NUL after a text.
+inline constexpr std::size_t kMaxValueSize = 0xFFFF;
+// Trailing bytes are fewer than a header.
+inline constexpr std::size_t kMaxTailSize = kHeaderSize - 1;
+
+struct ReplaceTarget;
+
+enum class SourceKind : unsigned char { kMemory, kCallback, kFile };
+
+}  // namespace kalvo
+
+struct kalvo_var {
+  unsigned char header[kalvo::kHeaderSize];
+  char name[kalvo::kNameSize + 1];  // NUL-terminated
+  std::size_t name_len;
+  std::size_t value_len;  // value bytes present
+  std::size_t text_len;   // C: bytes before the first NUL
+  bool cut;
+  unsigned char value[kalvo::kMaxValueSize + 1];  // +1: the NUL after a text
+};
+
+struct kalvo_reader {
+  kalvo::SourceKind kind;
+  // kMemory
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t pos;
+  // kCallback
+  kalvo_read_fn read;
+  void* ctx;
+  // kFile
+  kalvo::ApiFile file;
+
+  int status;  // KALVO_OK while variables may follow, then KALVO_END or an error
+  int os_error;
+  bool failed;  // the source failed (set by the fill function)
+  unsigned char tail[kalvo::kHeaderSize];
+  std::size_t tail_len;
+  kalvo::BlockReader in;
+  kalvo_var var;
+  unsigned char block[kalvo::kApiBlockSize];
+};
+
+struct kalvo_writer {
+  // A callback sink, or else a file being replaced.
+  kalvo_write_fn write;
+  void* ctx;
+  kalvo::ReplaceTarget* target;
+
+  int status;  // KALVO_OK, or KALVO_ERR_WRITE once the sink failed
+  int os_error;
+  bool cut;     // a cut value was put: nothing may follow
+  bool tailed;  // the tail was put: nothing may follow
+  std::size_t used;
+  unsigned char block[kalvo::kApiBlockSize];
+};
+
+namespace kalvo {
+
+// A new writer that sends its blocks to write(ctx) or, when write is
+// nullptr, to target; nullptr when it cannot be allocated.
+kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target);
+
+// The part of the writer that replace_file.h serves (api_create.cc): hands
+// over n bytes to the target (0 or an errno value), and ends it.
+int target_write(ReplaceTarget* t, const void* data, std::size_t n);
+int target_commit(ReplaceTarget* t);
+void target_abort(ReplaceTarget* t);
+
+// A new reader of the given kind with its block reader set up, or nullptr.
+kalvo_reader* new_reader(SourceKind kind);
+
+}  // namespace kalvo
+
+#endif  // KALVO_API_INTERNAL_H_

@@ -1,0 +1,50 @@
+// The accessors of a variable that a reader handed out.
+#include <cmath>
+
+#include "api_internal.h"
+
+using namespace kalvo;
+
+extern "C" {
+
+const char* kalvo_var_name(const kalvo_var* v, std::size_t* len) {
+  if (len != nullptr) *len = v == nullptr ? 0 : v->name_len;
+  return v == nullptr ? nullptr : v->name;
+}
+
+int kalvo_var_type(const kalvo_var* v) { return v == nullptr ? 0 : header_type(v->header); }
+
+int kalvo_var_width(const kalvo_var* v) { return v == nullptr ? 0 : shown_width(v->header); }
+
+int kalvo_var_decimals(const kalvo_var* v) { return v == nullptr ? 0 : shown_decimals(v->header); }
+
+const char* kalvo_var_text(const kalvo_var* v, std::size_t* len) {
+  bool text = v != nullptr && header_type(v->header) == kTypeCharacter;
+  if (len != nullptr) *len = text ? v->text_len : 0;
+  return text ? reinterpret_cast<const char*>(v->value) : nullptr;
+}
+
+double kalvo_var_number(const kalvo_var* v) {
+  if (v == nullptr || v->cut) return NAN;
+  unsigned char type = header_type(v->header);
+  if (type != kTypeNumeric && type != kTypeDate) return NAN;
+  return load_f64le(v->value);
+}
+
+int kalvo_var_logical(const kalvo_var* v) {
+  if (v == nullptr || v->cut || header_type(v->header) != kTypeLogical) return 0;
+  return v->value[0] != 0 ? 1 : 0;
+}
+
+int kalvo_var_cut(const kalvo_var* v) { return v != nullptr && v->cut ? 1 : 0; }
+
+const unsigned char* kalvo_var_header(const kalvo_var* v) {
+  return v == nullptr ? nullptr : v->header;
+}
+
+const unsigned char* kalvo_var_value(const kalvo_var* v, std::size_t* len) {
+  if (len != nullptr) *len = v == nullptr ? 0 : v->value_len;
+  return v == nullptr ? nullptr : v->value;
+}
+
+}  // extern "C"

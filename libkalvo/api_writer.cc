@@ -1,0 +1,202 @@
+// Writers of the public API: variables built in a 64 KiB block that goes to
+// the sink whenever it fills, and at the commit.
+#include <cstring>
+#include <new>
+
+#include "api_internal.h"
+#include "byte_order.h"
+
+using namespace kalvo;
+
+namespace {
+
+// The bytes that readers skip and the name field after its NUL are zero:
+// real files hold leftovers of the saving program's memory there, which no
+// reader takes any meaning from.
+constexpr unsigned char kTypeFlag = 0x80;              // set in every real file's type byte
+constexpr std::size_t kMaxNameLength = kNameSize - 1;  // the field keeps room for the NUL
+constexpr std::size_t kMaxTextLength = 0xFFFF - 1;     // the stored length counts the NUL
+constexpr int kMaxByteField = 0xFF;
+
+int sink_write(kalvo_writer* w, const void* data, std::size_t n) {
+  if (n == 0) return KALVO_OK;
+  int e = 0;
+  if (w->write != nullptr) {
+    if (w->write(w->ctx, data, n) != 0) e = -1;
+  } else {
+    e = target_write(w->target, data, n);
+  }
+  if (e != 0) {
+    w->os_error = e > 0 ? e : 0;
+    w->status = KALVO_ERR_WRITE;
+  }
+  return w->status;
+}
+
+int flush(kalvo_writer* w) {
+  std::size_t n = w->used;
+  w->used = 0;
+  return sink_write(w, w->block, n);
+}
+
+int emit(kalvo_writer* w, const void* data, std::size_t n) {
+  if (w->used + n > sizeof w->block && flush(w) != KALVO_OK) return w->status;
+  if (n >= sizeof w->block) return sink_write(w, data, n);
+  if (n > 0) std::memcpy(w->block + w->used, data, n);
+  w->used += n;
+  return KALVO_OK;
+}
+
+// Whether a put may go ahead: KALVO_OK, or why not.
+int may_put(const kalvo_writer* w) {
+  if (w == nullptr) return KALVO_ERR_ARGUMENT;
+  if (w->status != KALVO_OK) return w->status;
+  return w->cut || w->tailed ? KALVO_ERR_ARGUMENT : KALVO_OK;
+}
+
+bool valid_name(const char* name) {
+  if (name == nullptr) return false;
+  std::size_t n = strnlen(name, kMaxNameLength + 1);
+  return n >= 1 && n <= kMaxNameLength;
+}
+
+// A header as legacy applications write it: the name in upper case, as they
+// store every name, then zeros; the type letter with bit 7 set.
+void make_header(unsigned char* h, const char* name, unsigned char type, unsigned width,
+                 unsigned decimals) {
+  std::memset(h, 0, kHeaderSize);
+  for (std::size_t i = 0; name[i] != 0; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    h[kNameOffset + i] = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  }
+  h[kTypeOffset] = static_cast<unsigned char>(type | kTypeFlag);
+  h[kWidthOffset] = static_cast<unsigned char>(width);
+  h[kDecimalsOffset] = static_cast<unsigned char>(decimals);
+}
+
+int put(kalvo_writer* w, const unsigned char* header, const void* value, std::size_t len) {
+  if (emit(w, header, kHeaderSize) != KALVO_OK) return w->status;
+  return emit(w, value, len);
+}
+
+int put_double(kalvo_writer* w, const char* name, unsigned char type, double value, int width,
+               int decimals) {
+  unsigned char h[kHeaderSize];
+  unsigned char v[kDoubleValueSize];
+  make_header(h, name, type, static_cast<unsigned>(width), static_cast<unsigned>(decimals));
+  store_f64le(v, value);
+  return put(w, h, v, sizeof v);
+}
+
+}  // namespace
+
+namespace kalvo {
+
+kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target) {
+  auto* w = new (std::nothrow) kalvo_writer;
+  if (w == nullptr) return nullptr;
+  w->write = write;
+  w->ctx = ctx;
+  w->target = target;
+  w->status = KALVO_OK;
+  w->os_error = 0;
+  w->cut = false;
+  w->tailed = false;
+  w->used = 0;
+  return w;
+}
+
+}  // namespace kalvo
+
+extern "C" {
+
+int kalvo_create_callback(kalvo_write_fn write, void* ctx, kalvo_writer** out) {
+  if (out == nullptr) return KALVO_ERR_ARGUMENT;
+  *out = nullptr;
+  if (write == nullptr) return KALVO_ERR_ARGUMENT;
+  *out = new_writer(write, ctx, nullptr);
+  return *out == nullptr ? KALVO_ERR_NOMEM : KALVO_OK;
+}
+
+int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::size_t len) {
+  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (!valid_name(name) || (text == nullptr && len > 0) || len > kMaxTextLength)
+    return KALVO_ERR_ARGUMENT;
+  // A NUL would end the text for every reader.
+  if (len > 0 && std::memchr(text, 0, len) != nullptr) return KALVO_ERR_ARGUMENT;
+  std::size_t stored = len + 1;
+  unsigned char h[kHeaderSize];
+  make_header(h, name, kTypeCharacter, 0, 0);
+  store_u16le(h + kWidthOffset, static_cast<std::uint16_t>(stored));
+  if (put(w, h, text, len) != KALVO_OK) return w->status;
+  const unsigned char nul = 0;
+  return emit(w, &nul, 1);
+}
+
+int kalvo_put_number(kalvo_writer* w, const char* name, double value, int width, int decimals) {
+  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (!valid_name(name) || width < 0 || width > kMaxByteField || decimals < 0 ||
+      decimals > kMaxByteField)
+    return KALVO_ERR_ARGUMENT;
+  return put_double(w, name, kTypeNumeric, value, width, decimals);
+}
+
+int kalvo_put_date(kalvo_writer* w, const char* name, double day_number) {
+  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (!valid_name(name)) return KALVO_ERR_ARGUMENT;
+  return put_double(w, name, kTypeDate, day_number, 1, 0);
+}
+
+int kalvo_put_logical(kalvo_writer* w, const char* name, int value) {
+  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (!valid_name(name)) return KALVO_ERR_ARGUMENT;
+  unsigned char h[kHeaderSize];
+  make_header(h, name, kTypeLogical, 1, 0);
+  const unsigned char v = value != 0 ? 1 : 0;
+  return put(w, h, &v, 1);
+}
+
+int kalvo_put_raw(kalvo_writer* w, const unsigned char header[32], const void* value,
+                  std::size_t len) {
+  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (header == nullptr || (value == nullptr && len > 0)) return KALVO_ERR_ARGUMENT;
+  std::size_t want = value_size(header);
+  if (len > want) return KALVO_ERR_ARGUMENT;
+  if (put(w, header, value, len) != KALVO_OK) return w->status;
+  w->cut = len < want;
+  return KALVO_OK;
+}
+
+int kalvo_put_tail(kalvo_writer* w, const void* bytes, std::size_t len) {
+  if (w == nullptr) return KALVO_ERR_ARGUMENT;
+  if (w->status != KALVO_OK) return w->status;
+  if (w->tailed || (bytes == nullptr && len > 0) || len > kMaxTailSize || (w->cut && len > 0))
+    return KALVO_ERR_ARGUMENT;
+  if (emit(w, bytes, len) != KALVO_OK) return w->status;
+  w->tailed = true;
+  return KALVO_OK;
+}
+
+int kalvo_commit(kalvo_writer* w) {
+  if (w == nullptr) return KALVO_ERR_ARGUMENT;
+  int status = w->status == KALVO_OK ? flush(w) : w->status;
+  if (w->target != nullptr) {
+    if (status == KALVO_OK) {
+      if (target_commit(w->target) != 0) status = KALVO_ERR_WRITE;
+    } else {
+      target_abort(w->target);
+    }
+  }
+  delete w;
+  return status;
+}
+
+void kalvo_abort(kalvo_writer* w) {
+  if (w == nullptr) return;
+  if (w->target != nullptr) target_abort(w->target);
+  delete w;
+}
+
+int kalvo_writer_os_error(const kalvo_writer* w) { return w == nullptr ? 0 : w->os_error; }
+
+}  // extern "C"
