@@ -49,11 +49,13 @@ int resolve_links(const std::string& path, std::string& out, int* descriptor) {
       out = p;
       return 0;
     }
-    char buf[PATH_MAX];
-    ssize_t n = readlink(p.c_str(), buf, sizeof buf);
+    // The link's text is read into the heap: a PATH_MAX buffer would give
+    // the function a stack frame of over a page.
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = readlink(p.c_str(), link.data(), link.size());
     if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) == sizeof buf) return ENAMETOOLONG;
-    std::string link(buf, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) == link.size()) return ENAMETOOLONG;
+    link.resize(static_cast<std::size_t>(n));
     p = link[0] == '/' ? link : folder_of(p) + link;
   }
   return ELOOP;
