@@ -281,7 +281,10 @@ for program in "${programs[@]}"; do
       -e '^ Fortify Source functions: unknown, no protectable libc functions used$'; then
     fail "hardening-check has an item for $program that is not yes"
   fi
-  if objdump -d --no-show-raw-insn "$binary" | grep -E 'sub +\$0x([0-9a-f]{4,}),%rsp'; then
+  # (A sign-extended negative, such as the sub $-128 that stands for an
+  # add of 128, frees stack rather than taking it.)
+  if objdump -d --no-show-raw-insn "$binary" | grep -E 'sub +\$0x([0-9a-f]{4,}),%rsp' |
+    grep -Ev 'sub +\$0xf{8}[0-9a-f]{8},%rsp'; then
     grep -q '^ Stack clash protection: yes' "$tmp/hardening.out" ||
       fail "$program has a stack frame of 4 KiB or more, yet no stack clash probes"
   fi
