@@ -5,18 +5,6 @@
 #include "put.h"
 
 namespace kalvo {
-namespace {
-
-// A text field of at most kInlineText bytes.
-char* put_field(char* p, const EscapeTable& e, const unsigned char* s, std::size_t n) {
-  if (!field_needs_quotes(e, s, n)) return put_escaped(p, e, s, n);
-  *p++ = '"';
-  p = put_escaped(p, e, s, n);
-  *p++ = '"';
-  return p;
-}
-
-}  // namespace
 
 void csv_start(Writer& w) {
   if (!w.header) return;
@@ -39,9 +27,14 @@ void csv_variable(Writer& w, const Variable& v) {
   const EscapeTable& e = w.escape;
   const char d = w.how.delimiter;
   char* p = begin_record(w);
-  p = put_field(p, e, v.name, v.name_len);
+  if (v.name_len > 0 && name_is_simple(e, v.name, v.name_len)) {
+    std::memcpy(p, v.name, kNameSize);
+    p += v.name_len;
+  } else {
+    p = put_csv_field(p, e, v.name, v.name_len);
+  }
   *p++ = d;
-  p = put_field(p, e, &v.type, v.type != 0 ? 1 : 0);
+  p = put_csv_field(p, e, &v.type, v.type != 0 ? 1 : 0);
   *p++ = d;
   p = put_small(p, v.width);
   *p++ = d;
@@ -49,6 +42,8 @@ void csv_variable(Writer& w, const Variable& v) {
   *p++ = d;
   if (v.kind != ValueKind::kText) {
     p = put_scalar(p, v, w.style);
+  } else if (v.text_len <= kInlineText) {
+    p = put_csv_field(p, e, v.text, v.text_len);
   } else if (field_needs_quotes(e, v.text, v.text_len)) {
     p = put_quoted_text(o, p, e, v.text, v.text_len, '"');
   } else {

@@ -139,44 +139,45 @@ void sql_variable(Writer& w, const Variable& v) {
   }
   out_commit_to(o, q);
   char* p = begin_record(w);
-  p = put_count(p, v.position);
+  p = put_position(p, w, v.position);
   p = put(p, ", ");
-  p = put_string(p, e, v.name, v.name_len);
+  *p++ = '\'';
+  p = put_name(p, e, v.name, v.name_len);
+  *p++ = '\'';
   p = put(p, ", ");
   p = put_string(p, e, &v.type, v.type != 0 ? 1 : 0);
   p = put(p, ", ");
   p = put_sizes(p, v, ", ");
   p = put(p, ", ");
-  // character_value, numeric_value, date_value, logical_value
-  p = v.kind == ValueKind::kText ? put_sql_text(w, p, v) : put(p, "NULL");
-  p = put(p, ", ");
-  p = v.kind == ValueKind::kNumber ? put_sql_number(p, w, number_of(v, w.style)) : put(p, "NULL");
-  p = put(p, ", ");
-  if (v.kind == ValueKind::kDate) {
-    *p++ = '\'';
-    p = put_iso_date(p, v.date);
-    *p++ = '\'';
-  } else {
-    p = put(p, "NULL");
+  // character_value, numeric_value, date_value, logical_value: the value
+  // in its column, the NULLs around it written as one.
+  switch (v.kind) {
+    case ValueKind::kText:
+      p = put(put_sql_text(w, p, v), ", NULL, NULL, NULL, ");
+      break;
+    case ValueKind::kNumber:
+      p = put(put_sql_number(put(p, "NULL, "), w, number_of(v, w.style)), ", NULL, NULL, ");
+      break;
+    case ValueKind::kDate:
+      p = put(put_iso_date(put(p, "NULL, NULL, '"), v.date), "', NULL, ");
+      break;
+    case ValueKind::kLogical:
+      p = put(p, "NULL, NULL, NULL, ");
+      p = v.logical ? put(p, "TRUE, ") : put(p, "FALSE, ");
+      break;
+    case ValueKind::kNull:
+      p = put(p, "NULL, NULL, NULL, NULL, ");
+      break;
   }
-  p = put(p, ", ");
-  if (v.kind == ValueKind::kLogical) {
-    p = v.logical ? put(p, "TRUE") : put(p, "FALSE");
+  // text, julian, cut: mostly NULL, NULL, FALSE.
+  if (v.special == Special::kNone && !v.has_julian && !v.cut) {
+    p = put(p, "NULL, NULL, FALSE");
   } else {
-    p = put(p, "NULL");
+    p = v.special != Special::kNone ? put(put_special(put(p, "'"), v.special), "', ")
+                                    : put(p, "NULL, ");
+    p = v.has_julian ? put_sql_number(p, w, v.julian) : put(p, "NULL");
+    p = v.cut ? put(p, ", TRUE") : put(p, ", FALSE");
   }
-  p = put(p, ", ");
-  if (v.special != Special::kNone) {
-    *p++ = '\'';
-    p = put_special(p, v.special);
-    *p++ = '\'';
-  } else {
-    p = put(p, "NULL");
-  }
-  p = put(p, ", ");
-  p = v.has_julian ? put_sql_number(p, w, v.julian) : put(p, "NULL");
-  p = put(p, ", ");
-  p = v.cut ? put(p, "TRUE") : put(p, "FALSE");
   *p++ = ')';
   out_commit_to(o, p);
   w.batch_text += v.kind == ValueKind::kText ? v.text_len : 0;

@@ -53,6 +53,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   w.drop_table = options.drop_table;
   w.batch_rows = 0;
   w.batch_text = 0;
+  set_position_text(w, 0);
   w.patterns.clear();
   for (const std::string& p : options.variables) w.patterns.push_back(compile_pattern(p));
   w.page = &page;
@@ -83,6 +84,11 @@ std::string title_text(const Writer& w, std::string_view before, const std::stri
   append_escaped_title(text, w.how, title);
   text += after;
   return text;
+}
+
+void set_position_text(Writer& w, std::size_t position) {
+  w.position = position;
+  w.position_len = static_cast<std::size_t>(put_count(w.position_text, position) - w.position_text);
 }
 
 void set_file_prefix(Writer& w, std::string prefix) {

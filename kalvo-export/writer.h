@@ -43,6 +43,9 @@ struct Writer {
   std::string insert_head;     // what starts an INSERT statement
   std::size_t batch_rows = 0;  // rows in the INSERT statement open
   std::size_t batch_text = 0;  // their text bytes
+  std::size_t position = 0;    // the last position written, and its digits
+  char position_text[24];
+  std::size_t position_len = 0;
   // Every format
   std::vector<CompiledPattern> patterns;  // --variables; empty for all
   const CodePage* page = nullptr;         // for matching the names
@@ -100,6 +103,22 @@ inline char* begin_record(Writer& w) {
 
 // Sets the record prefix of the current file.
 void set_file_prefix(Writer& w, std::string prefix);
+
+// A variable's position in its file. Positions mostly go up by one, so
+// the digits of the last one are counted on rather than formed afresh.
+void set_position_text(Writer& w, std::size_t position);
+inline char* put_position(char* p, Writer& w, std::size_t position) {
+  if (position != w.position + 1 || w.position_text[0] == '9') {
+    set_position_text(w, position);
+  } else {
+    char* last = w.position_text + w.position_len - 1;
+    while (*last == '9') *last-- = '0';  // the first digit is no 9
+    ++*last;
+    w.position = position;
+  }
+  std::memcpy(p, w.position_text, sizeof w.position_text);
+  return p + w.position_len;
+}
 
 // The line end of the output's structure.
 inline char* put_line_end(char* p, const Writer& w) {
