@@ -114,8 +114,15 @@ void build_escape_table(EscapeTable& t, const Escaping& how, const CodePage& pag
   set_quick_test(t, how.format == Format::kSql ? 0 : 0x20);
 }
 
-char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
+namespace {
+
+// put_escaped's loop; with quotes set, it also tells whether any byte makes
+// a CSV field quoted.
+template <bool kQuotes>
+char* escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n,
+                   bool* quotes) {
   const unsigned char* end = s + n;
+  bool any = false;
   while (s < end) {
     // Whole words of plain bytes are copied as they are.
     if (t.quick) {
@@ -132,9 +139,17 @@ char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::si
     for (; s < stop; ++s) {
       std::memcpy(p, t.bytes[*s], sizeof t.bytes[*s]);
       p += t.len[*s];
+      if constexpr (kQuotes) any |= t.needs_quotes[*s];
     }
   }
+  if constexpr (kQuotes) *quotes = any;
   return p;
+}
+
+}  // namespace
+
+char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
+  return escape_bytes<false>(p, t, s, n, nullptr);
 }
 
 bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_t n) {
@@ -154,23 +169,9 @@ char* put_csv_field(char* p, const EscapeTable& t, const unsigned char* s, std::
   // Written in place, and moved on by one for its opening quote in the
   // rare case that it turns out to need quotes.
   char* start = p;
-  bool quote = n == 0;  // "" is the empty text; an unquoted empty field is null
-  const unsigned char* end = s + n;
-  while (s < end) {
-    if (t.quick) {
-      while (end - s >= 8 && all_plain(t, load_u64le(s))) {
-        std::memcpy(p, s, 8);
-        p += 8;
-        s += 8;
-      }
-    }
-    const unsigned char* stop = end - s > 8 ? s + 8 : end;
-    for (; s < stop; ++s) {
-      std::memcpy(p, t.bytes[*s], sizeof t.bytes[*s]);
-      p += t.len[*s];
-      quote |= t.needs_quotes[*s];
-    }
-  }
+  bool quote;
+  p = escape_bytes<true>(p, t, s, n, &quote);
+  quote |= n == 0;  // "" is the empty text; an unquoted empty field is null
   if (!quote) return p;
   std::memmove(start + 1, start, static_cast<std::size_t>(p - start));
   *start = '"';
