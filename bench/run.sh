@@ -2,8 +2,8 @@
 # Measures kalvo against the stdio baseline lister: generates the inputs,
 # builds, runs both interleaved several times and prints medians, ratios,
 # peak RSS, instruction counts (callgrind) and the micro-benchmarks. Then
-# kalvo-export beside kalvo's listing: the big file as JSON Lines, and the
-# peak RSS of every format.
+# kalvo-export beside kalvo's listing: the big file in every format, its
+# time over the listing's and its peak RSS.
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -166,12 +166,12 @@ row "instructions per variable (less start-up)" "$k_per" "$b_per" "$(ratio "$k_p
 echo
 echo "kalvo-export beside kalvo's listing, $big variables, to /dev/null"
 row comparison kalvo-export "kalvo list" ratio goal met
-r=$(ratio "$(median x_jsonl)" "$k_big")
-row "one big file as jsonl" "$(ms "$(median x_jsonl)")" "$(ms "$k_big")" "$r" "<= 2.0" \
-  "$(met "$r" 2.0)"
+# Each format beside the listing of the same file, timed in the same rounds.
 for f in "${formats[@]}"; do
+  r=$(ratio "$(median x_$f)" "$k_big")
+  row "one big file as $f" "$(ms "$(median x_$f)")" "$(ms "$k_big")" "$r" "<= 1.5" \
+    "$(met "$r" 1.5)"
   rss=$(max_rss x_$f)
-  row "$f: time" "$(ms "$(median x_$f)")" "" "" "" ""
   row "$f: peak RSS" "$(kib_to_mib "$rss")" "$(kib_to_mib "$rss_k")" "" "<= 10 MiB" \
     "$(met "$rss" 10240)"
 done

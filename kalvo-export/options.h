@@ -24,7 +24,7 @@ enum class Action : unsigned char {
 };
 
 // The longest text --null takes.
-inline constexpr std::size_t kNullMax = 80;
+inline constexpr std::size_t kNullMax = 40;
 
 struct Options {
   Action action = Action::kExport;

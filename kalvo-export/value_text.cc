@@ -93,6 +93,12 @@ double rounded_number(double d, int decimals) {
   return r == 0 ? 0.0 : r;  // a negative that rounds to zero is shown as zero
 }
 
+void set_null_text(ValueStyle& s, const std::string& text) {
+  std::memset(s.null_text, 0, sizeof s.null_text);
+  s.null_len = text.size() < sizeof s.null_text - 16 ? text.size() : sizeof s.null_text - 16;
+  std::memcpy(s.null_text, text.data(), s.null_len);
+}
+
 char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
   switch (v.kind) {
     case ValueKind::kNumber:
@@ -109,7 +115,7 @@ char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
     case ValueKind::kNull:
       break;
   }
-  return put(p, s.null_text);
+  return put_null(p, s);
 }
 
 }  // namespace kalvo

@@ -37,6 +37,10 @@ struct Writer {
   std::string file_prefix;        // what starts each variable's record of the current file
   char prefix_copy[kPrefixCopy];  // file_prefix padded with NULs, when it fits
   bool header = true;             // CSV: the header row
+  // CSV: each type letter's field (0 for the NUL type: the empty text),
+  // padded for a fixed-size copy.
+  char type_field[128][16];
+  unsigned char type_len[128];
   // SQL
   bool create_table = true;    // CREATE TABLE IF NOT EXISTS before the rows
   bool drop_table = false;     // DROP TABLE IF EXISTS before that

@@ -60,7 +60,7 @@ TEST(Usage, BadUsageTable) {
       {{"--delimiter=7", "a"}, bad_delimiter("7")},
       {{"--delimiter=\n", "a"}, bad_delimiter("\n")},
       {{"--delimiter=\xc3\xa9", "a"}, bad_delimiter("\xc3\xa9")},
-      {{"--null=" + std::string(81, 'n'), "a"}, "the --null text is over 80 bytes"},
+      {{"--null=" + std::string(41, 'n'), "a"}, "the --null text is over 40 bytes"},
       {{"--variables=A,,B", "a"}, "empty variable name pattern in 'A,,B'"},
       {{"--variables=", "a"}, "empty variable name pattern in ''"},
       {{"--sql-dialect=oracle", "a"}, "unknown SQL dialect 'oracle' (standard or mysql)"},
