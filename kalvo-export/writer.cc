@@ -57,6 +57,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
     }
   }
   w.header = options.header;
+  w.separator_len = format == Format::kJson || format == Format::kSql ? 1 + w.line_end_len : 0;
   w.table = quoted_identifier(w, options.table);
   w.create_table = options.create_table;
   w.drop_table = options.drop_table;
@@ -107,8 +108,8 @@ void set_file_prefix(Writer& w, std::string prefix) {
     std::memcpy(w.prefix_copy, w.file_prefix.data(), w.file_prefix.size());
 }
 
-char* begin_long_record(Writer& w) {
-  out_bytes(*w.out, w.file_prefix.data(), w.file_prefix.size());
+char* begin_long_record(Writer& w, std::size_t skip) {
+  out_bytes(*w.out, w.file_prefix.data() + skip, w.file_prefix.size() - skip);
   return out_reserve(*w.out, kRecordRoom);
 }
 
