@@ -35,7 +35,6 @@ import io
 import json
 import math
 import os
-import pwd
 import re
 import shutil
 import struct
@@ -44,8 +43,8 @@ import sys
 import tempfile
 
 import memfiles
+from loader_support import log_tail, missing_status, server_user
 
-SKIP = 77
 
 CSV_HEADER = ["file", "name", "type", "width", "decimals", "value", "text", "julian", "cut"]
 
@@ -637,31 +636,6 @@ def postgres_bin_dir():
     return dirs[-1] if dirs else None
 
 
-def log_tail(path):
-    """The end of a server's log, for a message."""
-    try:
-        with open(path, errors="replace") as f:
-            return f.read()[-3000:]
-    except OSError:
-        return ""
-
-
-def server_user(folder, names):
-    """When this runs as root: the first of the users named that exists, the
-    owner of folder from now on, for a server that refuses to run as root.
-    Otherwise None."""
-    if os.geteuid() != 0:
-        return None
-    for name in names:
-        try:
-            user = pwd.getpwnam(name)
-        except KeyError:
-            continue
-        os.chown(folder, user.pw_uid, user.pw_gid)
-        return user
-    raise RuntimeError("running as root, and none of %s exists" % ", ".join(names))
-
-
 class Cluster:
     """A throwaway PostgreSQL cluster in a temporary folder: a Unix socket
     there and no TCP, run as an unprivileged user when this runs as root,
@@ -931,19 +905,6 @@ def missing_tools(tools):
         elif shutil.which(tool) is None:
             missing.append(tool)
     return missing
-
-
-def missing_status(check, missing):
-    """None when no tool is missing; else the exit status, after a line: a
-    skip, or a failure with KALVO_REQUIRE_LOADERS=1."""
-    if not missing:
-        return None
-    message = "%s: not found: %s" % (check, ", ".join(missing))
-    if os.environ.get("KALVO_REQUIRE_LOADERS") == "1":
-        print("FAIL " + message + " (KALVO_REQUIRE_LOADERS=1)")
-        return 1
-    print("SKIP " + message)
-    return SKIP
 
 
 def main():
