@@ -99,23 +99,4 @@ void set_null_text(ValueStyle& s, const std::string& text) {
   std::memcpy(s.null_text, text.data(), s.null_len);
 }
 
-char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
-  switch (v.kind) {
-    case ValueKind::kNumber:
-      return put_number(p, number_of(v, s));
-    case ValueKind::kDate:
-      if (s.date_quote == 0) return put_iso_date(p, v.date);
-      *p++ = s.date_quote;
-      p = put_iso_date(p, v.date);
-      *p++ = s.date_quote;
-      return p;
-    case ValueKind::kLogical:
-      return v.logical ? put(p, "true") : put(p, "false");
-    case ValueKind::kText:  // written by the format itself
-    case ValueKind::kNull:
-      break;
-  }
-  return put_null(p, s);
-}
-
 }  // namespace kalvo

@@ -9,6 +9,8 @@
 
 #include "date_text.h"
 #include "options.h"
+#include "put.h"
+#include "shortest_number.h"
 #include "variable.h"
 
 namespace kalvo {
@@ -78,7 +80,24 @@ inline double number_of(const Variable& v, const ValueStyle& s) {
 
 // The value of v when it is no text: a number, a date, a logical (true or
 // false) or the null text. Returns the end.
-char* put_scalar(char* p, const Variable& v, const ValueStyle& s);
+inline char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
+  switch (v.kind) {
+    case ValueKind::kNumber:
+      return put_number(p, number_of(v, s));
+    case ValueKind::kDate:
+      if (s.date_quote == 0) return put_iso_date(p, v.date);
+      *p++ = s.date_quote;
+      p = put_iso_date(p, v.date);
+      *p++ = s.date_quote;
+      return p;
+    case ValueKind::kLogical:
+      return v.logical ? put(p, "true") : put(p, "false");
+    case ValueKind::kText:  // written by the format itself
+    case ValueKind::kNull:
+      break;
+  }
+  return put_null(p, s);
+}
 
 }  // namespace kalvo
 
