@@ -4,35 +4,22 @@
 #define KALVO_EXPORT_WRITER_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code_page.h"
+#include "escape_table.h"
 #include "options.h"
+#include "platform/wildcard.h"
 #include "put.h"
 #include "shortest_number.h"
 #include "text_out.h"
+#include "value_text.h"
 #include "variable.h"
 
 namespace kalvo {
-
-// What each byte of a text becomes in one format: its character in UTF-8,
-// escaped as the format requires. Built once per run from the code page,
-// so that escaping goes by the decoded character.
-struct EscapeTable {
-  char bytes[256][8];  // the output bytes (len[b] of them)
-  unsigned char len[256];
-  bool plain[256];         // the output is the byte itself
-  bool needs_quotes[256];  // CSV: a field holding this character is quoted
-  // For the test of 8 bytes at once: every byte from quick_low to 0x7E is
-  // plain but the (up to 3) quick_special ones, each repeated in all 8
-  // bytes of its word. quick is false when the table allows no such test.
-  bool quick;
-  unsigned char quick_low;
-  std::uint64_t quick_special[3];
-};
 
 // A record prefix up to this long is copied as one fixed-size block.
 inline constexpr std::size_t kPrefixCopy = 64;
@@ -43,15 +30,41 @@ struct Writer {
   std::string_view line_end;  // LF, or CR LF for CSV on Windows; a literal that outlives w
   char line_end_copy[2];      // line_end, padded, and its length
   std::size_t line_end_len;
+  Escaping how;
   EscapeTable escape;
-  std::string table;              // the SQL table, as a quoted identifier
-  std::string file_prefix;        // what starts each variable's record of the current file
-  char prefix_copy[kPrefixCopy];  // file_prefix padded with NULs, when it fits
-  std::size_t files = 0;          // files begun
-  std::size_t variables = 0;      // variables written in the current file
+  ValueStyle style;
+  std::string table;                  // the SQL table, as a quoted identifier
+  std::string file_prefix;            // what starts each variable's record of the current file
+  char prefix_copy[kPrefixCopy + 8];  // file_prefix padded with NULs, when it fits
+  // JSON and SQL: the prefix starts with the records' separator (a comma
+  // and a line end), of this many bytes, which the first record leaves out.
+  std::size_t separator_len = 0;
+  bool header = true;  // CSV: the header row
+  // CSV: each type letter's field (0 for the NUL type: the empty text),
+  // padded for a fixed-size copy.
+  char type_field[128][16];
+  unsigned char type_len[128];
+  // SQL
+  bool create_table = true;    // CREATE TABLE IF NOT EXISTS before the rows
+  bool drop_table = false;     // DROP TABLE IF EXISTS before that
+  std::string insert_head;     // what starts an INSERT statement
+  std::size_t batch_rows = 0;  // rows in the INSERT statement open
+  std::size_t batch_text = 0;  // their text bytes
+  std::size_t position = 0;    // the last position written, and its digits
+  char position_text[24];
+  std::size_t position_len = 0;
+  // Every format
+  std::vector<CompiledPattern> patterns;  // --variables; empty for all
+  const CodePage* page = nullptr;         // for matching the names
+  std::size_t files = 0;                  // files begun
+  std::size_t variables = 0;              // variables written in the current file
 };
 
-// Sets the writer up; the code page gives the characters of the texts.
+// Sets the writer up for the options; the code page (which must outlive w)
+// gives the characters of the texts.
+void writer_init(Writer& w, const Options& options, const CodePage& page, TextOut& out,
+                 std::string_view line_end);
+// The same with the other options at their defaults.
 void writer_init(Writer& w, Format format, const CodePage& page, std::string_view table,
                  TextOut& out, std::string_view line_end);
 
@@ -71,96 +84,55 @@ void writer_finish(Writer& w);
 
 // Shared by the formats (writer.cc).
 
-// Builds the escape table of a format from the code page.
-void build_escape_table(EscapeTable& t, Format format, const CodePage& page);
+// before, the title escaped as the format requires, and after.
+std::string title_text(const Writer& w, std::string_view before, const std::string& title,
+                       std::string_view after);
 
-// Writes the n code-page bytes at s through the table. The room at p must
-// hold 8 * n bytes. Returns the end.
-char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n);
+// name as an identifier of the SQL dialect.
+std::string quoted_identifier(const Writer& w, std::string_view name);
 
-// One byte through the table.
-inline char* put_escaped_byte(char* p, const EscapeTable& t, unsigned char b) {
-  std::memcpy(p, t.bytes[b], sizeof t.bytes[b]);
-  return p + t.len[b];
-}
-
-// CSV: true when a field holding the n code-page bytes at s must be quoted
-// (so is the empty text, to tell it from null).
-bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_t n);
-
-// Like put_escaped, into out in chunks: for texts of any length.
-void out_escaped(TextOut& out, const EscapeTable& t, const unsigned char* s, std::size_t n);
-
-// Appends UTF-8 text (a file title, made valid) escaped as the format
-// requires, without quotes around it.
-void append_escaped_title(std::string& to, Format format, std::string_view title);
-
-// True when a CSV field holding the title must be quoted.
-bool title_needs_quotes(std::string_view title);
-
-// Makes bytes valid UTF-8: each byte of an invalid sequence becomes U+FFFD.
-std::string valid_utf8(std::string_view bytes);
-
-// Appends the UTF-8 form of c.
-std::size_t put_utf8(char* p, char32_t c);
-
-// -1 to 255, as the width and decimals columns hold: from a table of texts
-// padded to 4 bytes.
-struct SmallNumbers {
-  char text[257][4];
-  unsigned char len[257];
-};
-extern const SmallNumbers kSmallNumbers;
-inline char* put_small(char* p, int v) {
-  std::memcpy(p, kSmallNumbers.text[v + 1], 4);
-  return p + kSmallNumbers.len[v + 1];
-}
-
-// A count, such as the position of a variable in its file.
-char* put_count(char* p, std::size_t v);
-
-// YYYY-MM-DD.
-char* put_iso_date(char* p, const CivilDate& d);
-
-// The text of a special double: nan, inf or -inf (nothing for kNone).
-char* put_special(char* p, Special s);
+// SQL: the most rows of one INSERT, and the text bytes after which it ends.
+inline constexpr std::size_t kBatchRows = 1000;
+inline constexpr std::size_t kBatchText = 128 * 1024;
 
 // Reserves the room of one record in w's output and writes the file's
-// record prefix into it; returns the end. The room after it is kRecordRoom
-// (put.h). A prefix longer than kPrefixCopy goes through begin_long_record.
-char* begin_long_record(Writer& w);
-inline char* begin_record(Writer& w) {
+// record prefix into it, without its separator when first is set; returns
+// the end. The room after it is kRecordRoom (put.h). A prefix longer than
+// kPrefixCopy goes through begin_long_record.
+char* begin_long_record(Writer& w, std::size_t skip);
+inline char* begin_record(Writer& w, bool first = false) {
+  std::size_t skip = first ? w.separator_len : 0;
   std::size_t n = w.file_prefix.size();
-  if (n > kPrefixCopy) return begin_long_record(w);
+  if (n > kPrefixCopy) return begin_long_record(w, skip);
   // One fixed-size copy, cheaper than a call for the few bytes.
   char* p = out_reserve(*w.out, kPrefixCopy + kRecordRoom);
-  std::memcpy(p, w.prefix_copy, kPrefixCopy);
-  return p + n;
+  std::memcpy(p, w.prefix_copy + skip, kPrefixCopy);
+  return p + n - skip;
 }
 
 // Sets the record prefix of the current file.
 void set_file_prefix(Writer& w, std::string prefix);
 
+// A variable's position in its file. Positions mostly go up by one, so
+// the digits of the last one are counted on rather than formed afresh.
+void set_position_text(Writer& w, std::size_t position);
+inline char* put_position(char* p, Writer& w, std::size_t position) {
+  if (position != w.position + 1 || w.position_text[0] == '9') {
+    set_position_text(w, position);
+  } else {
+    char* last = w.position_text + w.position_len - 1;
+    while (*last == '9') *last-- = '0';  // the first digit is no 9
+    ++*last;
+    w.position = position;
+  }
+  std::memcpy(p, w.position_text, sizeof w.position_text);
+  return p + w.position_len;
+}
+
 // The line end of the output's structure.
 inline char* put_line_end(char* p, const Writer& w) {
   std::memcpy(p, w.line_end_copy, sizeof w.line_end_copy);
   return p + w.line_end_len;
-}
-
-// Makes the end of the reserved room at p the end of out's contents.
-inline void out_commit_to(TextOut& out, char* p) {
-  out.len = static_cast<std::size_t>(p - out.buf);
-}
-
-// A value's text at p, in a record's room: a short one is written in place;
-// a longer one goes through out in chunks, and then the rest of the record
-// gets kTailRoom afresh. Returns the end.
-inline char* put_text(TextOut& out, char* p, const EscapeTable& t, const unsigned char* s,
-                      std::size_t n) {
-  if (n <= kInlineText) return put_escaped(p, t, s, n);
-  out_commit_to(out, p);
-  out_escaped(out, t, s, n);
-  return out_reserve(out, kTailRoom);
 }
 
 }  // namespace kalvo

@@ -35,7 +35,6 @@ import io
 import json
 import math
 import os
-import pwd
 import re
 import shutil
 import struct
@@ -44,8 +43,8 @@ import sys
 import tempfile
 
 import memfiles
+from loader_support import log_tail, missing_status, server_user
 
-SKIP = 77
 
 CSV_HEADER = ["file", "name", "type", "width", "decimals", "value", "text", "julian", "cut"]
 
@@ -674,17 +673,7 @@ class Cluster:
         self.data = os.path.join(self.dir, "data")
         self.socket = os.path.join(self.dir, "socket")
         self.started = False
-        self.user = None
-        if os.geteuid() == 0:
-            for name in ("postgres", "nobody"):
-                try:
-                    self.user = pwd.getpwnam(name)
-                    break
-                except KeyError:
-                    pass
-            if self.user is None:
-                raise RuntimeError("running as root, and neither postgres nor nobody exists")
-            os.chown(self.dir, self.user.pw_uid, self.user.pw_gid)
+        self.user = server_user(self.dir, ("postgres", "nobody"))
         os.mkdir(self.socket)
         if self.user:
             os.chown(self.socket, self.user.pw_uid, self.user.pw_gid)
@@ -722,11 +711,7 @@ class Cluster:
             shutil.rmtree(self.dir, ignore_errors=True)
 
     def log(self):
-        try:
-            with open(os.path.join(self.dir, "log"), errors="replace") as f:
-                return f.read()[-3000:]
-        except OSError:
-            return ""
+        return log_tail(os.path.join(self.dir, "log"))
 
     def psql(self, fail, where, args, stdin=b""):
         """Runs psql (stopping at the first error); returns its output, or None."""
@@ -958,14 +943,9 @@ def main():
     args = parser.parse_args()
 
     check, tools = CHECKS[args.check]
-    missing = missing_tools(tools)
-    if missing:
-        message = "%s: not found: %s" % (args.check, ", ".join(missing))
-        if os.environ.get("KALVO_REQUIRE_LOADERS") == "1":
-            print("FAIL " + message + " (KALVO_REQUIRE_LOADERS=1)")
-            return 1
-        print("SKIP " + message)
-        return SKIP
+    status = missing_status(args.check, missing_tools(tools))
+    if status is not None:
+        return status
 
     exporter = Exporter(os.path.abspath(args.binary), args.launcher, args.windows,
                         args.reference and os.path.abspath(args.reference))
