@@ -26,6 +26,12 @@ std::string mixed_file() {
   return file;
 }
 
+// The warning that the odd type letter of mixed_file() draws.
+std::string odd_warning(int position, int offset) {
+  return "kalvo-export: warning: T.MEM: variable " + std::to_string(position) + " at byte " +
+         std::to_string(offset) + " has the type letter 'X'; what follows may not be variables\n";
+}
+
 TEST(ExportOptions, CsvAndTsvSeparatorsHeaderAndNull) {
   const struct {
     std::vector<std::string> args;
@@ -58,7 +64,7 @@ TEST(ExportOptions, CsvAndTsvSeparatorsHeaderAndNull) {
        "\"value\":null}\n"},
   };
   for (const auto& c : cases) {
-    std::string out = export_memfile(mixed_file(), c.args);
+    std::string out = export_memfile(mixed_file(), c.args, odd_warning(3, 82));
     EXPECT_EQ(out, c.out) << c.args[0] << " " << c.args[1];
   }
 }
@@ -77,7 +83,8 @@ TEST(ExportOptions, LongestNullTextFitsEveryRow) {
   for (int i = 0; i < 1024; ++i) block += "\xe2\x96\x88";
   std::string long_block;
   for (int i = 0; i < 5000; ++i) long_block += "\xe2\x96\x88";
-  EXPECT_EQ(export_memfile(file, {"-f", "csv", "--no-header", "--null=" + std::string(40, '\xff')}),
+  EXPECT_EQ(export_memfile(file, {"-f", "csv", "--no-header", "--null=" + std::string(40, '\xff')},
+                           odd_warning(1, 0)),
             "T.MEM,ODD,X,1,0," + null + "," + null + "," + null + ",false\n" +
                 "T.MEM,C1024,C,0,4," + block + "," + null + "," + null + ",false\n" +
                 "T.MEM,C5000,C,136,19," + long_block + "," + null + "," + null + ",false\n");
