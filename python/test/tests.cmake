@@ -1,0 +1,25 @@
+# The module's pytest tests, one CTest test per file. They import the built
+# module (PYTHONPATH), and compare with kalvo-export's records for files that
+# make_examples and make_sweep write. Without pytest they are left out and
+# missing_package.python3-pytest fails; without pandas only test_frame.py is.
+# pytest exits 5 when it collected no test, which CTest counts as a failure.
+execute_process(COMMAND ${KALVO_PYTHON} -c "import pytest"
+                RESULT_VARIABLE kalvo_no_pytest OUTPUT_QUIET ERROR_QUIET)
+if(kalvo_no_pytest)
+  kalvo_missing_package(python3-pytest "the Python module's tests")
+  return()
+endif()
+execute_process(COMMAND ${KALVO_PYTHON} -c "import pandas"
+                RESULT_VARIABLE kalvo_no_pandas OUTPUT_QUIET ERROR_QUIET)
+set(kalvo_python_tests api errors frame memory roundtrip values)
+if(kalvo_no_pandas)
+  kalvo_missing_package(python3-pandas "the Python module's read_frame tests")
+  list(REMOVE_ITEM kalvo_python_tests frame)
+endif()
+foreach(test IN LISTS kalvo_python_tests)
+  add_test(NAME python_module.${test}
+    COMMAND ${KALVO_PYTHON} -m pytest -q -p no:cacheprovider -W error
+            --rootdir=${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/test_${test}.py)
+  set_tests_properties(python_module.${test} PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "PYTHONPATH=${PROJECT_BINARY_DIR}/python;PYTHONDONTWRITEBYTECODE=1;KALVO_EXPORT=$<TARGET_FILE:kalvo-export>;KALVO_MAKE_EXAMPLES=$<TARGET_FILE:make_examples>;KALVO_MAKE_SWEEP=$<TARGET_FILE:make_sweep>")
+endforeach()
