@@ -168,17 +168,12 @@ def read_frame(source, encoding="cp437", errors="replace", dates="date"):
             if type(v) is datetime.date and first <= v <= last:
                 values[i] = pandas.Timestamp(v)
 
-    def objects(items):
-        column = numpy.empty(len(items), dtype=object)
-        column[:] = items
-        return column
-
     return pandas.DataFrame({
-        "name": objects(names),
-        "type": objects(types),
+        "name": names,
+        "type": types,
         "width": numpy.frombuffer(widths, dtype=numpy.int64),
         "decimals": numpy.frombuffer(decimals, dtype=numpy.int64),
-        "value": objects(values),
+        "value": values,
         "cut": numpy.frombuffer(cuts, dtype=numpy.bool_),
     }, copy=False)
 

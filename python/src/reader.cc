@@ -3,12 +3,12 @@
 // variables out of the library (kalvo_next); with it, it turns them into
 // Python objects. A file object is read through kalvo_open_callback, whose
 // callback takes the GIL to call the object's readinto or read.
+#include "reader.h"
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
-
-#include "binding.h"
 
 namespace kalvo_py {
 
@@ -16,23 +16,6 @@ namespace {
 
 constexpr std::size_t kBatchVariables = 1024;
 constexpr std::size_t kBatchBytes = 256 * 1024;
-
-struct Reader {
-  kalvo_reader* r = nullptr;
-  py::object source;    // the file object, or None for a path
-  py::object filename;  // what errors name
-  bool use_readinto = false;
-  Decoder dec;
-  std::vector<Entry> batch;
-  std::size_t pos = 0;
-  std::string arena;  // the raw bytes of the batch
-  bool done = false, closed = false, at_end = false;
-  int status = KALVO_OK, os_error = 0;
-  std::optional<py::error_already_set> source_error;
-  std::string tail;
-
-  ~Reader() { kalvo_close(r); }
-};
 
 [[noreturn]] void fail(PyObject* type, const std::string& text) {
   PyErr_SetString(type, text.c_str());
@@ -173,8 +156,8 @@ void refill(Reader& self) {
   raise_os_error(self.os_error, self.filename, self.status);
 }
 
-// The next entry, or nullptr at the end; raises a read failure once the
-// variables before it are handed out.
+}  // namespace
+
 const Entry* next_entry(Reader& self) {
   if (self.closed) fail(PyExc_ValueError, "the reader is closed");
   while (self.pos == self.batch.size()) {
@@ -186,6 +169,8 @@ const Entry* next_entry(Reader& self) {
   }
   return &self.batch[self.pos++];
 }
+
+namespace {
 
 void close(Reader& self) {
   kalvo_close(self.r);
@@ -230,21 +215,7 @@ close() closes the file), in constant memory. tail: see the property.)")
              while (const Entry* e = next_entry(self))
                out.append(py::cast(entry_variable(*e, self.arena.data(), self.dec)));
            })
-      .def("_columns", [](Reader& self) {
-        py::list names, types, values;
-        std::string widths, decimals, cuts;
-        while (const Entry* e = next_entry(self)) {
-          names.append(self.dec.decode(e->name, e->name_len));
-          types.append(letter(e->type));
-          values.append(entry_value(*e, self.arena.data(), self.dec));
-          std::int64_t w = e->width, d = e->decimals;
-          widths.append(reinterpret_cast<const char*>(&w), sizeof w);
-          decimals.append(reinterpret_cast<const char*>(&d), sizeof d);
-          cuts.push_back(e->cut ? 1 : 0);
-        }
-        return py::make_tuple(names, types, py::bytes(widths), py::bytes(decimals), values,
-                              py::bytes(cuts));
-      });
+      .def("_columns", &read_columns);
 }
 
 }  // namespace kalvo_py
