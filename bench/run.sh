@@ -3,7 +3,7 @@
 # builds, runs both interleaved several times and prints medians, ratios,
 # peak RSS, instruction counts (callgrind) and the micro-benchmarks. Then
 # kalvo-export beside kalvo's listing: the big file as JSON Lines, and the
-# peak RSS of every format.
+# peak RSS of every format. Then the Python module (bench/python_bench.py).
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -175,6 +175,16 @@ for f in "${formats[@]}"; do
   row "$f: peak RSS" "$(kib_to_mib "$rss")" "$(kib_to_mib "$rss_k")" "" "<= 10 MiB" \
     "$(met "$rss" 10240)"
 done
+
+# The Python module (when it is built: it needs pybind11-dev and pandas).
+if [ -f "$build/python/kalvo/__init__.py" ]; then
+  cmake --build "$build" -j --target kalvo_python >"$build/python-build.log" 2>&1 ||
+    { cat "$build/python-build.log"; exit 1; }
+  PYTHONPATH=$build/python /usr/bin/python3 "$root/bench/python_bench.py" "$export" \
+    "$inputs/BIG.MEM" "$runs"
+else
+  echo "(the Python module is not built: install pybind11-dev and python3-pandas to measure it)"
+fi
 [ $quick = 1 ] && echo "(--quick: small inputs; the figures only show that the measurement runs)"
 
 echo

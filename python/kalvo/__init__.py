@@ -219,7 +219,12 @@ def write(path, variables, encoding="cp437", tail=None, errors="strict"):
     try:
         _write_variables(writer, variables, encoding, errors)
         if tail:
-            writer.put_tail(tail)
+            try:
+                writer.put_tail(tail)
+            except Error as e:
+                if e.status != -5:  # KALVO_ERR_ARGUMENT
+                    raise
+                raise ValueError("tail: no bytes may follow a cut variable") from None
         writer.commit()
     except BaseException:
         writer.abort()

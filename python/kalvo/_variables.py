@@ -196,7 +196,7 @@ def _rebuilt(v, name, encoding, errors):
 
 
 def _put(writer, v, encoding, errors):
-    if v.header is not None and _stored(v.header, v.raw, encoding) == v:
+    if v._as_read or v.header is not None and _stored(v.header, v.raw, encoding) == v:
         writer.put_raw(v.header, v.raw)
         return
     name = _encoded(v.name, encoding, errors, "name")

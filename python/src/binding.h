@@ -28,6 +28,7 @@ struct Variable {
   py::object value;
   bool cut = false;
   bool has_bytes = false;
+  bool as_read = false;  // made by a reader: the value is what the bytes hold
   std::array<unsigned char, kHeaderSize> header{};
   std::string raw;
 };

@@ -110,7 +110,7 @@ Variable entry_variable(const Entry& e, const char* arena, const Decoder& dec) {
   v.decimals = e.decimals;
   v.value = entry_value(e, arena, dec);
   v.cut = e.cut != 0;
-  v.has_bytes = true;
+  v.has_bytes = v.as_read = true;
   std::memcpy(v.header.data(), e.header, kHeaderSize);
   v.raw.assign(arena + e.raw_offset, e.raw_len);
   return v;
@@ -167,6 +167,7 @@ stored value bytes present, or None).)")
       .def_readonly("decimals", &Variable::decimals, "The decimals, as the listing shows them.")
       .def_readonly("value", &Variable::value, "The typed value (see the class).")
       .def_readonly("cut", &Variable::cut, "True when the file ends inside the value.")
+      .def_readonly("_as_read", &Variable::as_read)
       .def_property_readonly(
           "header", [](const Variable& v) { return bytes_or_none(v, true); },
           "The 32 header bytes as stored, or None for a variable made by hand.")

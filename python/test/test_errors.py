@@ -112,6 +112,8 @@ def test_a_cut_variable_must_be_last(tmp_path):
     cut, = kalvo.read(io.BytesIO(num(b"A", 1.0)[:35]))
     with pytest.raises(ValueError, match=r"variables\[1\]: .*a cut variable must be the last"):
         kalvo.write(tmp_path / "T.MEM", [cut, ("B", 1.0)])
+    with pytest.raises(ValueError, match="tail: no bytes may follow a cut variable"):
+        kalvo.write(tmp_path / "T.MEM", [cut], tail=b"\x1a")
     assert not (tmp_path / "T.MEM").exists()
 
 

@@ -88,3 +88,11 @@ def test_dicts_and_pairs_write_typed_values(tmp_path):
     assert vs[1].raw == "Šíř".encode("cp852") + b"\0"
     kalvo.write(tmp_path / "P.MEM", [("A", 1), kalvo.Variable("B", "x")])
     assert [v.value for v in kalvo.read(tmp_path / "P.MEM")] == [1.0, "x"]
+
+
+def test_a_replace_that_changes_nothing_is_copied_raw(files, tmp_path):
+    vs = kalvo.read(files["ALLTYPES.MEM"])
+    same = [v.replace(value=v.value, name=v.name) for v in vs]
+    assert not any(v._as_read for v in same)
+    kalvo.write(tmp_path / "S.MEM", same, tail=vs.tail)
+    assert (tmp_path / "S.MEM").read_bytes() == files["ALLTYPES.MEM"].read_bytes()
