@@ -177,7 +177,7 @@ for f in "${formats[@]}"; do
 done
 
 # The Python module (when it is built: it needs pybind11-dev and pandas).
-if [ -f "$build/python/kalvo/__init__.py" ]; then
+if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import pandas' 2>/dev/null; then
   cmake --build "$build" -j --target kalvo_python >"$build/python-build.log" 2>&1 ||
     { cat "$build/python-build.log"; exit 1; }
   PYTHONPATH=$build/python /usr/bin/python3 "$root/bench/python_bench.py" "$export" \

@@ -27,10 +27,19 @@ def test_a_missing_file(tmp_path):
         assert missing in str(e.value)
 
 
-def test_a_directory(tmp_path):
-    with pytest.raises(IsADirectoryError) as e:
-        kalvo.read(tmp_path)
-    assert e.value.filename == tmp_path and e.value.errno == errno.EISDIR
+def test_other_open_failures_are_the_matching_oserror(tmp_path):
+    (tmp_path / "FILE").write_bytes(b"")
+    os.symlink("LOOP", tmp_path / "LOOP")
+    cases = [  # path, exception, errno
+        (tmp_path, IsADirectoryError, errno.EISDIR),
+        (tmp_path / "FILE" / "X.MEM", NotADirectoryError, errno.ENOTDIR),
+        (tmp_path / "LOOP", OSError, errno.ELOOP),
+        (tmp_path / ("N" * 300), OSError, errno.ENAMETOOLONG),
+    ]
+    for path, kind, number in cases:
+        with pytest.raises(kind) as e:
+            kalvo.read(path)
+        assert e.value.filename == path and e.value.errno == number, path
 
 
 def test_a_read_failure_of_a_file_object_is_raised_after_the_variables_before_it():
