@@ -107,6 +107,10 @@ Reader* open_file(py::object source, py::object filename, const py::list& table,
 
 // The next batch, copied out of the library without the GIL.
 void refill(Reader& self) {
+  struct Busy {
+    bool& flag;
+    ~Busy() { flag = false; }
+  } busy{self.busy = true};
   self.batch.clear();
   self.arena.clear();
   self.pos = 0;
@@ -158,7 +162,14 @@ void refill(Reader& self) {
 
 }  // namespace
 
+// Another thread may take the GIL while one reads without it: it must keep
+// off the handle and the batch until then.
+static void check_idle(const Reader& self) {
+  if (self.busy) fail(PyExc_RuntimeError, "the reader is in use by another thread");
+}
+
 const Entry* next_entry(Reader& self) {
+  check_idle(self);
   if (self.closed) fail(PyExc_ValueError, "the reader is closed");
   while (self.pos == self.batch.size()) {
     if (self.done) {
@@ -173,6 +184,7 @@ const Entry* next_entry(Reader& self) {
 namespace {
 
 void close(Reader& self) {
+  check_idle(self);
   kalvo_close(self.r);
   self.r = nullptr;
   self.closed = true;

@@ -21,6 +21,7 @@ struct Reader {
   std::size_t pos = 0;
   std::string arena;  // the raw bytes of the batch
   bool done = false, closed = false, at_end = false;
+  bool busy = false;  // a thread is inside the library without the GIL
   int status = KALVO_OK, os_error = 0;
   std::optional<py::error_already_set> source_error;
   std::string tail;

@@ -18,6 +18,7 @@ struct Writer {
   py::object sink;      // the file object, or None for a path
   py::object filename;  // what errors name
   std::optional<py::error_already_set> sink_error;
+  bool busy = false;  // a thread is inside the library without the GIL
 
   ~Writer() { kalvo_abort(w); }
 };
@@ -65,6 +66,10 @@ extern "C" int write_callback(void* ctx, const void* data, std::size_t len) {
 }
 
 Writer& live(Writer& self) {
+  if (self.busy) {
+    PyErr_SetString(PyExc_RuntimeError, "the writer is in use by another thread");
+    throw py::error_already_set();
+  }
   if (self.w == nullptr) {
     PyErr_SetString(PyExc_ValueError, "the writer is closed");
     throw py::error_already_set();
@@ -77,10 +82,12 @@ template <typename Put>
 void put(Writer& self, Put&& call) {
   live(self);
   int status;
+  self.busy = true;
   {
     py::gil_scoped_release nogil;
     status = call(self.w);
   }
+  self.busy = false;
   if (status != KALVO_OK) raise_write_failure(self, status, kalvo_writer_os_error(self.w));
 }
 
@@ -170,9 +177,11 @@ void bind_writer(py::module_& m) {
                status = kalvo_commit(w);
                e = errno;
              }
+             // kalvo_commit frees the writer: errno is all that says why it failed.
              if (status != KALVO_OK) raise_write_failure(self, status, e);
            })
       .def("abort", [](Writer& self) {
+        if (self.busy) return;  // the thread inside ends, and fails, on its own
         kalvo_abort(self.w);
         self.w = nullptr;
       });

@@ -69,3 +69,36 @@ print(len(kalvo.read(sys.argv[1])))
     out = subprocess.run([sys.executable, "-c", code, str(fifo)], capture_output=True,
                          text=True, env=env, timeout=30)
     assert out.returncode == 0 and out.stdout.split() == ["10000"], out.stderr
+
+
+def test_a_reader_in_use_by_one_thread_refuses_another(tmp_path):
+    # While one thread waits inside the library for the FIFO's bytes, the
+    # reader is busy: a second thread's next() and close() are refused.
+    import threading
+    import time
+
+    import kalvo
+
+    fifo = tmp_path / "FIFO.MEM"
+    os.mkfifo(fifo)
+    writer = []
+    opener = threading.Thread(target=lambda: writer.append(open(fifo, "wb")))
+    opener.start()
+    reader = kalvo.open(fifo)
+    opener.join()
+    results = {}
+    first = threading.Thread(target=lambda: results.setdefault("first", list(reader)))
+    first.start()
+    time.sleep(0.3)
+    refused = []
+    for call in (lambda: next(reader), reader.close):
+        try:
+            call()
+        except RuntimeError as e:
+            refused.append(str(e))
+    writer[0].write(num(b"V", 1.0) * 3)
+    writer[0].close()
+    first.join(timeout=30)
+    assert refused == ["the reader is in use by another thread"] * 2
+    assert [v.value for v in results["first"]] == [1.0] * 3
+    reader.close()
