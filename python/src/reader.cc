@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -77,7 +78,7 @@ void check_open(int status, int e, const py::object& filename) {
 
 Reader* open_path(const std::string& path, py::object filename, const py::list& table,
                   py::object fallback) {
-  auto* self = new Reader;
+  auto self = std::make_unique<Reader>();
   self->filename = filename;
   self->dec = make_decoder(table, std::move(fallback));
   int status, e;
@@ -87,22 +88,20 @@ Reader* open_path(const std::string& path, py::object filename, const py::list& 
     status = kalvo_open(path.c_str(), &self->r);
     e = errno;
   }
-  if (status != KALVO_OK) delete self;
   check_open(status, e, filename);
-  return self;
+  return self.release();
 }
 
 Reader* open_file(py::object source, py::object filename, const py::list& table,
                   py::object fallback) {
-  auto* self = new Reader;
+  auto self = std::make_unique<Reader>();
   self->source = std::move(source);
   self->filename = filename;
   self->use_readinto = py::hasattr(self->source, "readinto");
   self->dec = make_decoder(table, std::move(fallback));
-  int status = kalvo_open_callback(read_callback, self, &self->r);
-  if (status != KALVO_OK) delete self;
+  int status = kalvo_open_callback(read_callback, self.get(), &self->r);
   check_open(status, 0, filename);
-  return self;
+  return self.release();
 }
 
 // The next batch, copied out of the library without the GIL.

@@ -5,6 +5,7 @@
 // released around every call that may write bytes; the callback takes it
 // again to call the file object's write.
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 #include "binding.h"
@@ -92,7 +93,7 @@ void put(Writer& self, Put&& call) {
 }
 
 Writer* create_path(const std::string& path, py::object filename) {
-  auto* self = new Writer;
+  auto self = std::make_unique<Writer>();
   self->filename = filename;
   int status, e;
   {
@@ -101,25 +102,19 @@ Writer* create_path(const std::string& path, py::object filename) {
     status = kalvo_create(path.c_str(), &self->w);
     e = errno;
   }
-  if (status != KALVO_OK) {
-    delete self;
-    if (status == KALVO_ERR_NOMEM) throw std::bad_alloc();
-    raise_os_error(e, filename, status);
-  }
-  return self;
+  if (status == KALVO_ERR_NOMEM) throw std::bad_alloc();
+  if (status != KALVO_OK) raise_os_error(e, filename, status);
+  return self.release();
 }
 
 Writer* create_file(py::object sink, py::object filename) {
-  auto* self = new Writer;
+  auto self = std::make_unique<Writer>();
   self->sink = std::move(sink);
   self->filename = filename;
-  int status = kalvo_create_callback(write_callback, self, &self->w);
-  if (status != KALVO_OK) {
-    delete self;
-    if (status == KALVO_ERR_NOMEM) throw std::bad_alloc();
-    raise_status(status, "create");
-  }
-  return self;
+  int status = kalvo_create_callback(write_callback, self.get(), &self->w);
+  if (status == KALVO_ERR_NOMEM) throw std::bad_alloc();
+  if (status != KALVO_OK) raise_status(status, "create");
+  return self.release();
 }
 
 }  // namespace
