@@ -191,6 +191,9 @@ stored value bytes present, or None).)")
              return py::hash(py::make_tuple(v.name, v.type, v.width, v.decimals, v.cut,
                                             bytes_or_none(v, true), bytes_or_none(v, false)));
            })
+      // Immutable: a copy is the variable itself, as with a tuple.
+      .def("__copy__", [](py::object self) { return self; })
+      .def("__deepcopy__", [](py::object self, py::object) { return self; })
       .def("__repr__", [](const Variable& v) {
         return py::str("kalvo.Variable({!r}, {!r}, type={!r}, width={}, decimals={}{})")
             .format(v.name, v.value, letter(v.type), v.width, v.decimals,

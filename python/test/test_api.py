@@ -2,6 +2,7 @@
 reader, hand-made variables."""
 
 import ast
+import copy
 import datetime
 import inspect
 import io
@@ -109,6 +110,7 @@ def test_a_hand_made_variable_infers_its_type_and_reads_back_alike(tmp_path, val
 def test_variables_are_immutable_and_compare_by_content(files):
     a, b = kalvo.read(files["SAMPLE.MEM"]), kalvo.read(files["SAMPLE.MEM"])
     assert a == b and hash(a[0]) == hash(b[0]) and a[0] != a[1]
+    assert copy.deepcopy(a) == a and copy.copy(a[0]) is a[0]
     with pytest.raises(AttributeError):
         a[0].value = 1.0
     changed = a[0].replace(value=99.0)
