@@ -180,6 +180,7 @@ def read_frame(source, encoding="cp437", errors="replace", dates="date"):
 
 from ._variables import _replace, _variable_fields, _write_variables  # noqa: E402
 
+_replace.__name__, _replace.__qualname__ = "replace", "Variable.replace"
 Variable.replace = _replace
 
 
