@@ -24,7 +24,7 @@ build=$src/build-api
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kalvo_shared kalvo_static kalvo kalvo-export
+cmake --build "$build" -j "$(nproc)"
 cmake --install "$build" --prefix "$tmp/installed" >/dev/null
 mv "$tmp/installed" "$tmp/moved"
 prefix=$tmp/moved
