@@ -34,27 +34,8 @@ took() {
 # Every test runs there today, so none is left out.
 excluded=()
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v make >/dev/null || need+=(make)
-command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-for host in "${hosts[@]}"; do
-  command -v "$host-linux-gnu-g++" >/dev/null || need+=("g++-$host-linux-gnu")
-done
-qemu_of() { [ "$1" = i686 ] && echo qemu-i386 || echo "qemu-$1"; }
-for host in "${hosts[@]}"; do
-  q=$(qemu_of "$host")
-  if ! command -v "$q" >/dev/null && ! command -v "$q-static" >/dev/null; then
-    need+=(qemu-user)
-    break
-  fi
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-fi
-took "packages${need[*]:+ (installed ${need[*]})}"
+tools/prerequisites.sh install build cross
+took "packages"
 
 # The programs whose output is compared: kalvo, and kalvo-export where the
 # tree has it.

@@ -14,17 +14,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
 targets=(record_walk_fuzz export_fuzz api_roundtrip_fuzz api_put_fuzz date_text_fuzz fixed_notation_fuzz
   command_line_fuzz wildcard_fuzz)
 
-# clang and its libFuzzer runtime, when missing.
-if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang libclang-rt-14-dev
-fi
-
-# The export's target reads its JSON back with nlohmann::json.
-if [ ! -f /usr/include/nlohmann/json.hpp ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends nlohmann-json3-dev
-fi
+# clang, its libFuzzer runtime, and the export target's JSON parser.
+tools/prerequisites.sh install build test fuzz
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"

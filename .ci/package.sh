@@ -12,23 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v make >/dev/null || need+=(make)
-command -v mandoc >/dev/null || need+=(mandoc)
-command -v groff >/dev/null || need+=(groff-base)
-command -v man >/dev/null || need+=(man-db)
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-command -v file >/dev/null || need+=(file)
-command -v lintian >/dev/null || need+=(lintian)
-command -v sqlite3 >/dev/null || need+=(sqlite3)
-# hardening-check; devscripts' recommendations are not needed for it.
-command -v hardening-check >/dev/null || need+=(devscripts)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-fi
+tools/prerequisites.sh install build test package
 
 fail() {
   echo "package.sh: FAIL: $*" >&2

@@ -22,24 +22,7 @@ started=$SECONDS
 # CPack's .deb takes the modes of the folders it makes from the umask.
 umask 022
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v make >/dev/null || need+=(make)
-command -v gzip >/dev/null || need+=(gzip)
-command -v zip >/dev/null || need+=(zip)
-command -v mandoc >/dev/null || need+=(mandoc)
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-command -v file >/dev/null || need+=(file)
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "release.sh: missing Debian packages: ${need[*]}" >&2
-    exit 1
-  fi
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-fi
+tools/prerequisites.sh install build release
 
 fail() {
   echo "release.sh: FAIL: $*" >&2

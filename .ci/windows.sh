@@ -19,19 +19,7 @@ cd "$(dirname "$0")/.."
 src=$PWD
 started=$SECONDS
 
-need=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null || need+=(wine)
-command -v mandoc >/dev/null || need+=(mandoc)
-command -v unzip >/dev/null || need+=(unzip)
-command -v zip >/dev/null || need+=(zip)
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-command -v python3 >/dev/null || need+=(python3)
-command -v sqlite3 >/dev/null || need+=(sqlite3)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-fi
+tools/prerequisites.sh install test windows
 
 for f in build/bin/kalvo build/bin/kalvo-export build/kalvo/test/kalvo_tests; do
   [ -x "$f" ] || { echo "windows: $f is missing: run the POSIX build first" >&2; exit 1; }
