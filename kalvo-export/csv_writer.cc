@@ -23,13 +23,8 @@ void csv_start(Writer& w) {
 }
 
 void csv_begin_file(Writer& w, const std::string& title) {
-  bool quoted = title_needs_quotes(title);
-  std::string prefix;
-  if (quoted) prefix += '"';
-  append_escaped_title(prefix, w.format, title);
-  if (quoted) prefix += '"';
-  prefix += ',';
-  set_file_prefix(w, std::move(prefix));
+  bool quoted = title_needs_quotes(title, w.how.delimiter);
+  set_file_prefix(w, title_text(w, quoted ? "\"" : "", title, quoted ? "\"," : ","));
 }
 
 void csv_variable(Writer& w, const Variable& v) {
@@ -44,25 +39,12 @@ void csv_variable(Writer& w, const Variable& v) {
   *p++ = ',';
   p = put_small(p, v.decimals);
   *p++ = ',';
-  switch (v.kind) {
-    case ValueKind::kText: {
-      bool quoted = field_needs_quotes(e, v.text, v.text_len);
-      if (quoted) *p++ = '"';
-      p = put_text(o, p, e, v.text, v.text_len);
-      if (quoted) *p++ = '"';
-      break;
-    }
-    case ValueKind::kNumber:
-      p = put_number(p, v.number);
-      break;
-    case ValueKind::kDate:
-      p = put_iso_date(p, v.date);
-      break;
-    case ValueKind::kLogical:
-      p = v.logical ? put(p, "true") : put(p, "false");
-      break;
-    case ValueKind::kNull:
-      break;
+  if (v.kind != ValueKind::kText) {
+    p = put_scalar(p, v, w.style);
+  } else if (field_needs_quotes(e, v.text, v.text_len)) {
+    p = put_quoted_text(o, p, e, v.text, v.text_len, '"');
+  } else {
+    p = put_text(o, p, e, v.text, v.text_len);
   }
   *p++ = ',';
   p = put_special(p, v.special);

@@ -10,10 +10,8 @@ void json_start(Writer& w) {
 }
 
 void json_begin_file(Writer& w, const std::string& title) {
-  std::string escaped;
-  append_escaped_title(escaped, w.format, title);
   if (w.format == Format::kJsonl) {
-    set_file_prefix(w, "{\"file\":\"" + escaped + "\",\"name\":\"");
+    set_file_prefix(w, title_text(w, "{\"file\":\"", title, "\",\"name\":\""));
     return;
   }
   std::string head;
@@ -21,7 +19,7 @@ void json_begin_file(Writer& w, const std::string& title) {
     head = ",";
     head += w.line_end;
   }
-  head += "{\"file\":\"" + escaped + "\",\"variables\":[";
+  head += title_text(w, "{\"file\":\"", title, "\",\"variables\":[");
   head += w.line_end;
   out_bytes(*w.out, head.data(), head.size());
   set_file_prefix(w, "{\"name\":\"");
@@ -40,31 +38,10 @@ void json_variable(Writer& w, const Variable& v) {
   p = put(p, "\",\"type\":\"");
   if (v.type != 0) p = put_escaped_byte(p, e, v.type);
   p = put(p, "\",\"width\":");
-  p = put_small(p, v.width);
-  p = put(p, ",\"decimals\":");
-  p = put_small(p, v.decimals);
+  p = put_sizes(p, v, ",\"decimals\":");
   p = put(p, ",\"value\":");
-  switch (v.kind) {
-    case ValueKind::kText:
-      *p++ = '"';
-      p = put_text(o, p, e, v.text, v.text_len);
-      *p++ = '"';
-      break;
-    case ValueKind::kNumber:
-      p = put_number(p, v.number);
-      break;
-    case ValueKind::kDate:
-      *p++ = '"';
-      p = put_iso_date(p, v.date);
-      *p++ = '"';
-      break;
-    case ValueKind::kLogical:
-      p = v.logical ? put(p, "true") : put(p, "false");
-      break;
-    case ValueKind::kNull:
-      p = put(p, "null");
-      break;
-  }
+  p = v.kind == ValueKind::kText ? put_quoted_text(o, p, e, v.text, v.text_len, '"')
+                                 : put_scalar(p, v, w.style);
   if (v.special != Special::kNone) {
     p = put(p, ",\"text\":\"");
     p = put_special(p, v.special);

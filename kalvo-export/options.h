@@ -11,6 +11,10 @@ namespace kalvo {
 
 enum class Format : unsigned char { kJson, kJsonl, kCsv, kSql };
 
+// The SQL that the output is for: standard (SQLite, PostgreSQL) or MySQL's
+// (MariaDB, MySQL).
+enum class SqlDialect : unsigned char { kStandard, kMysql };
+
 enum class Action : unsigned char {
   kExport,      // export the files
   kHelp,        // print the usage on standard output

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "text_out.h"
+
 namespace kalvo {
 
 // Copies a string literal, without its NUL; returns the end.
@@ -26,6 +28,11 @@ inline constexpr std::size_t kInlineText = 1024;
 inline constexpr std::size_t kRecordRoom = 8 * kInlineText + 8 * 11 + 8 + 512;
 // Room for what follows a long text in its record.
 inline constexpr std::size_t kTailRoom = 512;
+
+// Makes the end of the reserved room at p the end of out's contents.
+inline void out_commit_to(TextOut& out, char* p) {
+  out.len = static_cast<std::size_t>(p - out.buf);
+}
 
 }  // namespace kalvo
 

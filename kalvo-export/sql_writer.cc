@@ -39,10 +39,7 @@ void sql_start(Writer& w) {
 }
 
 void sql_begin_file(Writer& w, const std::string& title) {
-  std::string prefix = "INSERT INTO " + w.table + " VALUES ('";
-  append_escaped_title(prefix, w.format, title);
-  prefix += "', ";
-  set_file_prefix(w, std::move(prefix));
+  set_file_prefix(w, title_text(w, "INSERT INTO " + w.table + " VALUES ('", title, "', "));
 }
 
 void sql_variable(Writer& w, const Variable& v) {
@@ -55,20 +52,13 @@ void sql_variable(Writer& w, const Variable& v) {
   p = put(p, ", ");
   p = put_string(p, e, &v.type, v.type != 0 ? 1 : 0);
   p = put(p, ", ");
-  p = put_small(p, v.width);
-  p = put(p, ", ");
-  p = put_small(p, v.decimals);
+  p = put_sizes(p, v, ", ");
   p = put(p, ", ");
   // character_value, numeric_value, date_value, logical_value
-  if (v.kind == ValueKind::kText) {
-    *p++ = '\'';
-    p = put_text(o, p, e, v.text, v.text_len);
-    *p++ = '\'';
-  } else {
-    p = put(p, "NULL");
-  }
+  p = v.kind == ValueKind::kText ? put_quoted_text(o, p, e, v.text, v.text_len, '\'')
+                                 : put(p, "NULL");
   p = put(p, ", ");
-  p = v.kind == ValueKind::kNumber ? put_sql_number(p, v.number) : put(p, "NULL");
+  p = v.kind == ValueKind::kNumber ? put_sql_number(p, number_of(v, w.style)) : put(p, "NULL");
   p = put(p, ", ");
   if (v.kind == ValueKind::kDate) {
     *p++ = '\'';

@@ -1,0 +1,115 @@
+#include "value_text.h"
+
+#include <charconv>
+
+#include "platform/fixed_notation.h"
+#include "put.h"
+#include "shortest_number.h"
+
+namespace kalvo {
+namespace {
+
+constexpr SmallNumbers make_small_numbers() {
+  SmallNumbers s{};
+  for (int v = -1; v <= 255; ++v) {
+    char* t = s.text[v + 1];
+    int n = 0;
+    if (v < 0) {
+      t[n++] = '-';
+      t[n++] = '1';
+    } else {
+      if (v >= 100) t[n++] = static_cast<char>('0' + v / 100);
+      if (v >= 10) t[n++] = static_cast<char>('0' + v / 10 % 10);
+      t[n++] = static_cast<char>('0' + v % 10);
+    }
+    s.len[v + 1] = static_cast<unsigned char>(n);
+  }
+  return s;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void put_pair(char* p, unsigned v) { std::memcpy(p, kDigitPairs + 2 * v, 2); }
+
+}  // namespace
+
+constexpr SmallNumbers kSmallNumbers = make_small_numbers();
+
+char* put_count(char* p, std::size_t v) { return std::to_chars(p, p + 24, v).ptr; }
+
+char* put_iso_date(char* p, const CivilDate& d) {
+  put_pair(p, d.year / 100);
+  put_pair(p + 2, d.year % 100);
+  p[4] = '-';
+  put_pair(p + 5, d.month);
+  p[7] = '-';
+  put_pair(p + 8, d.day);
+  return p + 10;
+}
+
+char* put_special(char* p, Special s) {
+  // Padded to 4 bytes each, and copied whole: nan, inf, -inf, or nothing.
+  static constexpr char kText[4][4] = {
+      {0, 0, 0, 0}, {'n', 'a', 'n', 0}, {'i', 'n', 'f', 0}, {'-', 'i', 'n', 'f'}};
+  static constexpr unsigned char kLength[4] = {0, 3, 3, 4};
+  auto i = static_cast<std::size_t>(s);
+  std::memcpy(p, kText[i], 4);
+  return p + kLength[i];
+}
+
+double rounded_number(double d, int decimals) {
+  // Room for one more digit, when a carry runs through them all (9.995 to
+  // 10.00).
+  char text[kFixedMaxSize + 1];
+  char* s = text;
+  std::size_t n = format_fixed(d, s);
+  char* point = static_cast<char*>(std::memchr(s, '.', n));
+  if (point == nullptr) return d;  // no fixed notation
+  std::size_t keep = decimals < 6 ? static_cast<std::size_t>(decimals) : 6;
+  char* cut = point + 1 + keep;  // the first digit dropped
+  char* end = s + n;
+  char* begin = *s == '-' ? s + 1 : s;
+  if (cut < end && *cut >= '5') {
+    for (char* q = cut - 1;; --q) {
+      if (q < begin) {
+        std::memmove(begin + 1, begin, static_cast<std::size_t>(cut - begin));
+        *begin = '1';
+        ++cut;
+        break;
+      }
+      if (*q == '.') continue;
+      if (*q != '9') {
+        ++*q;
+        break;
+      }
+      *q = '0';
+    }
+  }
+  double r = d;
+  std::from_chars(s, keep == 0 ? cut - 1 : cut, r);  // without a bare point
+  return r;
+}
+
+char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
+  switch (v.kind) {
+    case ValueKind::kNumber:
+      return put_number(p, number_of(v, s));
+    case ValueKind::kDate:
+      if (s.date_quote == 0) return put_iso_date(p, v.date);
+      *p++ = s.date_quote;
+      p = put_iso_date(p, v.date);
+      *p++ = s.date_quote;
+      return p;
+    case ValueKind::kLogical:
+      return v.logical ? put(p, "true") : put(p, "false");
+    case ValueKind::kText:  // written by the format itself
+    case ValueKind::kNull:
+      break;
+  }
+  return put(p, s.null_text);
+}
+
+}  // namespace kalvo

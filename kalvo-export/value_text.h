@@ -1,0 +1,68 @@
+// The text of the values that are no texts: counts, small numbers, dates,
+// logicals, nulls and the numbers rounded as the listing shows them.
+#ifndef KALVO_EXPORT_VALUE_TEXT_H_
+#define KALVO_EXPORT_VALUE_TEXT_H_
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "date_text.h"
+#include "variable.h"
+
+namespace kalvo {
+
+// -1 to 255, as the width and decimals columns hold: from a table of texts
+// padded to 4 bytes.
+struct SmallNumbers {
+  char text[257][4];
+  unsigned char len[257];
+};
+extern const SmallNumbers kSmallNumbers;
+inline char* put_small(char* p, int v) {
+  std::memcpy(p, kSmallNumbers.text[v + 1], 4);
+  return p + kSmallNumbers.len[v + 1];
+}
+
+// The width and decimals columns, with between between them.
+template <std::size_t N>
+char* put_sizes(char* p, const Variable& v, const char (&between)[N]) {
+  p = put_small(p, v.width);
+  std::memcpy(p, between, N - 1);
+  return put_small(p + N - 1, v.decimals);
+}
+
+// A count, such as the position of a variable in its file.
+char* put_count(char* p, std::size_t v);
+
+// YYYY-MM-DD.
+char* put_iso_date(char* p, const CivilDate& d);
+
+// The text of a special double: nan, inf or -inf (nothing for kNone).
+char* put_special(char* p, Special s);
+
+// d as the listing shows it (fixed notation, six decimals) rounded half
+// away from zero to at most decimals of them, read back as a double: the
+// figure that the application showed, not the value stored.
+double rounded_number(double d, int decimals);
+
+// How a format writes the values put_scalar writes.
+struct ValueStyle {
+  char date_quote = 0;    // what encloses a date, or 0
+  bool round = false;     // numbers through rounded_number
+  std::string null_text;  // what a null is, ready to copy (at most kNullMax bytes)
+};
+inline constexpr std::size_t kNullMax = 80;
+
+// The number of v (kNumber) as the style writes it.
+inline double number_of(const Variable& v, const ValueStyle& s) {
+  return s.round ? rounded_number(v.number, v.decimals) : v.number;
+}
+
+// The value of v when it is no text: a number, a date, a logical (true or
+// false) or the null text. Returns the end.
+char* put_scalar(char* p, const Variable& v, const ValueStyle& s);
+
+}  // namespace kalvo
+
+#endif  // KALVO_EXPORT_VALUE_TEXT_H_
