@@ -18,7 +18,7 @@
 #include <string>
 
 #include "block_reader.h"
-#include "code_page.h"
+#include "platform/code_page.h"
 #include "export_walk.h"
 #include "memory_source.h"
 #include "text_out.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "code_page.h"
+#include "platform/code_page.h"
 #include "options.h"
 #include "put.h"
 #include "text_out.h"

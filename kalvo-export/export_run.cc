@@ -5,7 +5,7 @@
 #include <string>
 
 #include "block_reader.h"
-#include "code_page.h"
+#include "platform/code_page.h"
 #include "export_walk.h"
 #include "options.h"
 #include "output_file.h"
@@ -13,7 +13,7 @@
 #include "platform/std_streams.h"
 #include "platform/wildcard.h"
 #include "same_file.h"
-#include "standard_input.h"
+#include "platform/standard_input.h"
 #include "text_out.h"
 #include "working_name.h"
 #include "writer.h"
