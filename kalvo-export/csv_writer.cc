@@ -1,56 +1,59 @@
-// CSV (RFC 4180 quoting): one header row, then one row per variable.
+// CSV (RFC 4180 quoting): one header row, then one row per variable. TSV
+// is the same with a tab for separator: a field that holds a tab, a quote,
+// CR or LF is quoted as in CSV.
 #include "formats.h"
 #include "put.h"
 
 namespace kalvo {
-namespace {
-
-// A text field of at most kInlineText bytes.
-char* put_field(char* p, const EscapeTable& e, const unsigned char* s, std::size_t n) {
-  if (!field_needs_quotes(e, s, n)) return put_escaped(p, e, s, n);
-  *p++ = '"';
-  p = put_escaped(p, e, s, n);
-  *p++ = '"';
-  return p;
-}
-
-}  // namespace
 
 void csv_start(Writer& w) {
+  if (!w.header) return;
   std::string header = "file,name,type,width,decimals,value,text,julian,cut";
+  for (char& c : header)
+    if (c == ',') c = w.how.delimiter;
   header += w.line_end;
   out_bytes(*w.out, header.data(), header.size());
 }
 
 void csv_begin_file(Writer& w, const std::string& title) {
   bool quoted = title_needs_quotes(title, w.how.delimiter);
-  set_file_prefix(w, title_text(w, quoted ? "\"" : "", title, quoted ? "\"," : ","));
+  std::string after = quoted ? "\"" : "";
+  after += w.how.delimiter;
+  set_file_prefix(w, title_text(w, quoted ? "\"" : "", title, after));
 }
 
 void csv_variable(Writer& w, const Variable& v) {
   TextOut& o = *w.out;
   const EscapeTable& e = w.escape;
+  const char d = w.how.delimiter;
   char* p = begin_record(w);
-  p = put_field(p, e, v.name, v.name_len);
-  *p++ = ',';
-  p = put_field(p, e, &v.type, v.type != 0 ? 1 : 0);
-  *p++ = ',';
+  if (v.name_len > 0 && name_is_simple(e, v.name, v.name_len)) {
+    std::memcpy(p, v.name, kNameSize);
+    p += v.name_len;
+  } else {
+    p = put_csv_field(p, e, v.name, v.name_len);
+  }
+  *p++ = d;
+  p = put_csv_field(p, e, &v.type, v.type != 0 ? 1 : 0);
+  *p++ = d;
   p = put_small(p, v.width);
-  *p++ = ',';
+  *p++ = d;
   p = put_small(p, v.decimals);
-  *p++ = ',';
+  *p++ = d;
   if (v.kind != ValueKind::kText) {
     p = put_scalar(p, v, w.style);
+  } else if (v.text_len <= kInlineText) {
+    p = put_csv_field(p, e, v.text, v.text_len);
   } else if (field_needs_quotes(e, v.text, v.text_len)) {
     p = put_quoted_text(o, p, e, v.text, v.text_len, '"');
   } else {
     p = put_text(o, p, e, v.text, v.text_len);
   }
-  *p++ = ',';
-  p = put_special(p, v.special);
-  *p++ = ',';
-  if (v.has_julian) p = put_number(p, v.julian);
-  *p++ = ',';
+  *p++ = d;
+  p = v.special != Special::kNone ? put_special(p, v.special) : put(p, w.style.null_text);
+  *p++ = d;
+  p = v.has_julian ? put_number(p, v.julian) : put(p, w.style.null_text);
+  *p++ = d;
   p = v.cut ? put(p, "true") : put(p, "false");
   p = put_line_end(p, w);
   out_commit_to(o, p);

@@ -76,26 +76,15 @@ bool csv_special(char32_t c, char delimiter) {
   return c == static_cast<unsigned char>(delimiter) || c == '"' || c == '\r' || c == '\n';
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
-
-// Whether the 8 bytes of w are all plain in t (t.quick set).
-inline bool all_plain(const EscapeTable& t, std::uint64_t w) {
-  // A byte above 0x7E has its top bit set, or gets it by the +1.
-  std::uint64_t bad = ((w + kOnes) | w) & kHighs;
-  if (t.quick_low != 0) bad |= (w - kOnes * t.quick_low) & ~w & kHighs;  // a byte below
-  for (std::uint64_t special : t.quick_special) bad |= zero_bytes(w ^ special);
-  return bad == 0;
-}
-
 // Sets up the quick test, when the table allows it: plain from low to 0x7E
-// but for at most three bytes.
+// but for at most three bytes. A byte that makes a CSV field quoted counts
+// as not plain here, so that a word that passes needs no quotes either.
 void set_quick_test(EscapeTable& t, unsigned char low) {
   int count = 0;
   unsigned char special[3] = {0xFF, 0xFF, 0xFF};  // 0xFF fails the test anyway
   t.quick = true;
   for (int b = low; b <= 0x7E; ++b) {
-    if (t.plain[b]) continue;
+    if (t.plain[b] && !t.needs_quotes[b]) continue;
     if (count == 3) {
       t.quick = false;
       break;
@@ -117,14 +106,23 @@ void build_escape_table(EscapeTable& t, const Escaping& how, const CodePage& pag
     set_entry(t, b, e);
     t.plain[b] = e.size() == 1 && static_cast<unsigned char>(e[0]) == b;
     t.needs_quotes[b] = how.format == Format::kCsv && csv_special(c, how.delimiter);
+    t.simple[b] = t.plain[b] && !t.needs_quotes[b];
   }
   t.delimiter = how.delimiter;
-  // JSON escapes the control characters; CSV and SQL pass them.
-  set_quick_test(t, how.format == Format::kJson || how.format == Format::kJsonl ? 0x20 : 0);
+  // JSON escapes the control characters, and CSV quotes CR, LF and a tab
+  // that separates; SQL passes them.
+  set_quick_test(t, how.format == Format::kSql ? 0 : 0x20);
 }
 
-char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
+namespace {
+
+// put_escaped's loop; with quotes set, it also tells whether any byte makes
+// a CSV field quoted.
+template <bool kQuotes>
+char* escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n,
+                   bool* quotes) {
   const unsigned char* end = s + n;
+  bool any = false;
   while (s < end) {
     // Whole words of plain bytes are copied as they are.
     if (t.quick) {
@@ -141,29 +139,44 @@ char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::si
     for (; s < stop; ++s) {
       std::memcpy(p, t.bytes[*s], sizeof t.bytes[*s]);
       p += t.len[*s];
+      if constexpr (kQuotes) any |= t.needs_quotes[*s];
     }
   }
+  if constexpr (kQuotes) *quotes = any;
   return p;
+}
+
+}  // namespace
+
+char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
+  return escape_bytes<false>(p, t, s, n, nullptr);
 }
 
 bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_t n) {
   if (n == 0) return true;  // "" is the empty text; an unquoted empty field is null
   std::size_t i = 0;
   if (t.quick) {
-    // A word of plain bytes needs quotes only for the separator, CR or LF
-    // ('"' is never plain in CSV).
-    const std::uint64_t delimiters = kOnes * static_cast<unsigned char>(t.delimiter);
-    for (; n - i >= 8; i += 8) {
-      std::uint64_t w = load_u64le(s + i);
-      if (!all_plain(t, w)) break;
-      if (zero_bytes(w ^ delimiters) | zero_bytes(w ^ (kOnes * '\r')) |
-          zero_bytes(w ^ (kOnes * '\n')))
-        return true;
-    }
+    // A word that passes the quick test holds nothing that needs quotes.
+    for (; n - i >= 8; i += 8)
+      if (!all_plain(t, load_u64le(s + i))) break;
   }
   for (; i < n; ++i)
     if (t.needs_quotes[s[i]]) return true;
   return false;
+}
+
+char* put_csv_field(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
+  // Written in place, and moved on by one for its opening quote in the
+  // rare case that it turns out to need quotes.
+  char* start = p;
+  bool quote;
+  p = escape_bytes<true>(p, t, s, n, &quote);
+  quote |= n == 0;  // "" is the empty text; an unquoted empty field is null
+  if (!quote) return p;
+  std::memmove(start + 1, start, static_cast<std::size_t>(p - start));
+  *start = '"';
+  p[1] = '"';
+  return p + 2;
 }
 
 void out_escaped(TextOut& out, const EscapeTable& t, const unsigned char* s, std::size_t n) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "byte_order.h"
+#include "memfile_format.h"
 #include "platform/code_page.h"
 #include "options.h"
 #include "put.h"
@@ -23,6 +25,7 @@ struct EscapeTable {
   unsigned char len[256];
   bool plain[256];         // the output is the byte itself
   bool needs_quotes[256];  // CSV: a field holding this character is quoted
+  bool simple[256];        // plain, and no cause for quotes
   char delimiter;          // CSV: the field separator
   // For the test of 8 bytes at once: every byte from quick_low to 0x7E is
   // plain but the (up to 3) quick_special ones, each repeated in all 8
@@ -40,6 +43,19 @@ struct Escaping {
   SqlDialect dialect = SqlDialect::kStandard;
 };
 
+inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
+inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+// Whether the 8 bytes of w are all plain in t (t.quick set): each is
+// written as itself and, in CSV, needs no quotes.
+inline bool all_plain(const EscapeTable& t, std::uint64_t w) {
+  // A byte above 0x7E has its top bit set, or gets it by the +1.
+  std::uint64_t bad = ((w + kOnes) | w) & kHighs;
+  if (t.quick_low != 0) bad |= (w - kOnes * t.quick_low) & ~w & kHighs;  // a byte below
+  for (std::uint64_t special : t.quick_special) bad |= zero_bytes(w ^ special);
+  return bad == 0;
+}
+
 // Builds the escape table of a format from the code page.
 void build_escape_table(EscapeTable& t, const Escaping& how, const CodePage& page);
 inline void build_escape_table(EscapeTable& t, Format format, const CodePage& page) {
@@ -55,6 +71,26 @@ inline char* put_escaped_byte(char* p, const EscapeTable& t, unsigned char b) {
   std::memcpy(p, t.bytes[b], sizeof t.bytes[b]);
   return p + t.len[b];
 }
+
+// A name, the first n of its kNameSize bytes, through the table. A name
+// is a few bytes, mostly plain: one test per byte and one fixed-size copy
+// cost less than the word test. The room at p must hold 8 * kNameSize
+// bytes.
+inline bool name_is_simple(const EscapeTable& t, const unsigned char* name, std::size_t n) {
+  bool simple = true;
+  for (std::size_t i = 0; i < n; ++i) simple &= t.simple[name[i]];
+  return simple;
+}
+inline char* put_name(char* p, const EscapeTable& t, const unsigned char (&name)[kNameSize],
+                      std::size_t n) {
+  if (!name_is_simple(t, name, n)) return put_escaped(p, t, name, n);
+  std::memcpy(p, name, kNameSize);
+  return p + n;
+}
+
+// CSV: the n code-page bytes at s as a field, quoted when they must be
+// (and when empty). The room at p must hold 8 * n + 2 bytes.
+char* put_csv_field(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n);
 
 // CSV: true when a field holding the n code-page bytes at s must be quoted
 // (so is the empty text, to tell it from null).

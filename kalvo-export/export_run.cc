@@ -131,8 +131,7 @@ int export_main(const std::vector<Word>& words) {
   TextOut out;
   out_init(out, write_output, &file, g_output, sizeof g_output);
   Writer& w = g_writer;
-  writer_init(w, options.format, page, options.table, out,
-              options.format == Format::kCsv ? kLineEnd : "\n");
+  writer_init(w, options, page, out, options.format == Format::kCsv ? kLineEnd : "\n");
   writer_start(w);
   int status = export_files(w, options.files);
   writer_finish(w);

@@ -34,7 +34,7 @@ void json_variable(Writer& w, const Variable& v) {
     out_commit_to(o, put_line_end(q, w));
   }
   char* p = begin_record(w);
-  p = put_escaped(p, e, v.name, v.name_len);
+  p = put_name(p, e, v.name, v.name_len);
   p = put(p, "\",\"type\":\"");
   if (v.type != 0) p = put_escaped_byte(p, e, v.type);
   p = put(p, "\",\"width\":");

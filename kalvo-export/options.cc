@@ -3,25 +3,27 @@
 #include <cstring>
 #include <string_view>
 
+#include "option_keys.h"
+
 namespace kalvo {
 
 const char kShortUsage[] =
-    "Usage: kalvo-export [--format=json|jsonl|csv|sql] [--encoding=CODEPAGE] [--table=NAME] "
-    "[--output=FILE] [--] FILE...\n"
+    "Usage: kalvo-export [--format=json|jsonl|csv|tsv|sql] [--encoding=CODEPAGE] [--table=NAME] "
+    "[--output=FILE] [OPTION]... [--] FILE...\n"
     "Try 'kalvo-export --help' for more information.\n";
 
 const char kHelpText[] =
-    "Usage: kalvo-export [--format=json|jsonl|csv|sql] [--encoding=CODEPAGE] [--table=NAME] "
-    "[--output=FILE] [--] FILE...\n"
-    "Export the variables saved in MS-DOS memory files as JSON, JSON Lines, CSV or\n"
-    "SQL, typed and in UTF-8. FILE is named as for kalvo (.mem is added, the name is\n"
+    "Usage: kalvo-export [--format=json|jsonl|csv|tsv|sql] [--encoding=CODEPAGE] [--table=NAME] "
+    "[--output=FILE] [OPTION]... [--] FILE...\n"
+    "Export the variables saved in MS-DOS memory files as JSON, JSON Lines, CSV, TSV\n"
+    "or SQL, typed and in UTF-8. FILE is named as for kalvo (.mem is added, the name is\n"
     "upper-cased and found without regard to case, wildcards are expanded); '-'\n"
     "alone reads standard input.\n"
     "\n"
     "  -f, --format=FORMAT      json (the default): one document, an array with an\n"
     "                           object per file; jsonl: one object per variable and\n"
     "                           line; csv: a header row and one row per variable;\n"
-    "                           sql: CREATE TABLE and INSERT statements\n"
+    "                           tsv: csv with tabs; sql: CREATE TABLE and INSERTs\n"
     "  -e, --encoding=CODEPAGE  the DOS code page of the texts (default CP437), any\n"
     "                           single-byte code page that the platform converts;\n"
     "                           ISO-8859-1 keeps every byte\n"
@@ -29,6 +31,20 @@ const char kHelpText[] =
     "                           underscores, at most 63, not starting with a digit\n"
     "  -o, --output=FILE        write FILE, replacing it only when the whole export\n"
     "                           has succeeded (default: standard output)\n"
+    "      --variables=PATTERN[,PATTERN...]  only the variables whose names match,\n"
+    "                           with * and ? as in file names, in any case\n"
+    "      --round              numbers rounded to their decimals, as the listing\n"
+    "                           shows them (not the exact value stored)\n"
+    "CSV and TSV:\n"
+    "      --delimiter=C        the field separator (default ',', tsv a tab)\n"
+    "      --no-header          no header row\n"
+    "      --null=TEXT          what a null is (default: an empty field)\n"
+    "SQL:\n"
+    "      --no-create          no CREATE TABLE\n"
+    "      --drop-table         DROP TABLE IF EXISTS before CREATE TABLE\n"
+    "      --sql-dialect=D      standard (the default: SQLite, PostgreSQL) or mysql\n"
+    "                           (MariaDB, MySQL)\n"
+    "\n"
     "  -h, --help               print this help and exit\n"
     "  -V, --version            print the version and exit\n"
     "\n"
@@ -38,8 +54,6 @@ const char kHelpText[] =
 
 namespace {
 
-enum class Key : unsigned char { kFormat, kEncoding, kTable, kOutput, kHelp, kVersion };
-
 struct OptionName {
   const char* name;
   char letter;
@@ -47,15 +61,27 @@ struct OptionName {
   bool takes_value;
 };
 
+// A letter of 0: a long option only.
 constexpr OptionName kOptions[] = {
-    {"format", 'f', Key::kFormat, true}, {"encoding", 'e', Key::kEncoding, true},
-    {"table", 't', Key::kTable, true},   {"output", 'o', Key::kOutput, true},
-    {"help", 'h', Key::kHelp, false},    {"version", 'V', Key::kVersion, false},
+    {"format", 'f', Key::kFormat, true},
+    {"encoding", 'e', Key::kEncoding, true},
+    {"table", 't', Key::kTable, true},
+    {"output", 'o', Key::kOutput, true},
+    {"delimiter", 0, Key::kDelimiter, true},
+    {"no-header", 0, Key::kNoHeader, false},
+    {"null", 0, Key::kNull, true},
+    {"variables", 0, Key::kVariables, true},
+    {"round", 0, Key::kRound, false},
+    {"no-create", 0, Key::kNoCreate, false},
+    {"drop-table", 0, Key::kDropTable, false},
+    {"sql-dialect", 0, Key::kSqlDialect, true},
+    {"help", 'h', Key::kHelp, false},
+    {"version", 'V', Key::kVersion, false},
 };
 
 const OptionName* by_letter(char c) {
   for (const OptionName& o : kOptions)
-    if (o.letter == c) return &o;
+    if (o.letter == c && c != 0) return &o;
   return nullptr;
 }
 
@@ -74,66 +100,6 @@ const OptionName* by_long_name(std::string_view name, bool& ambiguous) {
   return ambiguous ? nullptr : found;
 }
 
-bool valid_table(std::string_view t) {
-  if (t.empty() || t.size() > 63 || (t[0] >= '0' && t[0] <= '9')) return false;
-  for (char c : t) {
-    bool ok =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-// Applies one option. Returns false (with options.problem set) when its
-// value is bad.
-bool apply(Options& options, const OptionName& o, const std::string& value) {
-  switch (o.key) {
-    case Key::kFormat:
-      if (value == "json") {
-        options.format = Format::kJson;
-      } else if (value == "jsonl") {
-        options.format = Format::kJsonl;
-      } else if (value == "csv") {
-        options.format = Format::kCsv;
-      } else if (value == "sql") {
-        options.format = Format::kSql;
-      } else {
-        options.problem = "unknown format '" + value + "' (json, jsonl, csv or sql)";
-        return false;
-      }
-      return true;
-    case Key::kEncoding:
-      if (value.empty()) {
-        options.problem = "empty code page name";
-        return false;
-      }
-      options.encoding = value;
-      return true;
-    case Key::kTable:
-      if (!valid_table(value)) {
-        options.problem = "invalid table name '" + value +
-                          "' (1 to 63 letters, digits and underscores, not starting with a digit)";
-        return false;
-      }
-      options.table = value;
-      return true;
-    case Key::kOutput:
-      if (value.empty()) {
-        options.problem = "empty output file name";
-        return false;
-      }
-      options.output = value;
-      return true;
-    case Key::kHelp:
-      options.action = Action::kHelp;
-      return true;
-    case Key::kVersion:
-      options.action = Action::kVersion;
-      return true;
-  }
-  return true;
-}
-
 Options usage_error(std::string problem) {
   Options o;
   o.action = Action::kUsageError;
@@ -145,6 +111,7 @@ Options usage_error(std::string problem) {
 
 Options parse_options(const std::vector<Word>& words) {
   Options options;
+  ParseState state;
   bool only_files = false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i].text;
@@ -178,7 +145,7 @@ Options parse_options(const std::vector<Word>& words) {
       } else if (eq != std::string::npos) {
         return usage_error(std::string("option '--") + o->name + "' doesn't allow an argument");
       }
-      if (!apply(options, *o, value)) return usage_error(options.problem);
+      if (!apply_option(options, state, o->key, value)) return usage_error(options.problem);
     } else {
       // Short options, clustered: -hV, -fcsv, -f csv.
       for (std::size_t k = 1; k < w.size(); ++k) {
@@ -195,12 +162,14 @@ Options parse_options(const std::vector<Word>& words) {
           }
           k = w.size();
         }
-        if (!apply(options, *o, value)) return usage_error(options.problem);
+        if (!apply_option(options, state, o->key, value)) return usage_error(options.problem);
         if (options.action != Action::kExport) break;
       }
     }
     if (options.action != Action::kExport) return options;
   }
+  if (std::string problem = finish_options(options, state); !problem.empty())
+    return usage_error(problem);
   if (options.files.empty()) return usage_error("no file named");
   return options;
 }

@@ -2,6 +2,7 @@
 #ifndef KALVO_EXPORT_OPTIONS_H_
 #define KALVO_EXPORT_OPTIONS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,35 @@ enum class Action : unsigned char {
   kUsageError,  // print problem and the short usage on standard error
 };
 
+// The longest text --null takes.
+inline constexpr std::size_t kNullMax = 80;
+
 struct Options {
   Action action = Action::kExport;
-  Format format = Format::kJson;
+  Format format = Format::kJson;  // TSV is kCsv with a tab for delimiter
   std::string encoding = "CP437";
   std::string table = "memvars";
-  std::string output;       // the file to write; empty for standard output
+  std::string output;  // the file to write; empty for standard output
+  // CSV
+  char delimiter = ',';
+  bool header = true;
+  std::string null_text;  // UTF-8, as typed
+  // SQL
+  bool create_table = true;
+  bool drop_table = false;
+  SqlDialect dialect = SqlDialect::kStandard;
+  // Every format
+  std::vector<std::string> variables;  // the name patterns; empty for all
+  bool round = false;
   std::vector<Word> files;  // the file words, unexpanded, in order; "-" is standard input
   std::string problem;      // for kUsageError: what is wrong, without the program's name
 };
 
 // Reads GNU-style options from the words: --format=F, --format F, -f F and
 // -fF (likewise --encoding/-e, --table/-t, --output/-o), --help/-h,
-// --version/-V, and unambiguous abbreviations of the long names. Options
+// --version/-V, the long-only options of kHelpText, and unambiguous
+// abbreviations of the long names. --delimiter wins over the tab that
+// --format=tsv sets, whatever their order. Options
 // may come anywhere before "--"; every word after it, and every word that
 // does not start with '-' (a lone "-" too), is a file. When an option is
 // repeated the last one wins. The first --help, --version or problem met

@@ -1,6 +1,8 @@
-// SQL that SQLite and PostgreSQL both load: one table with a typed column
-// for each kind of value, and one INSERT per variable, in one transaction.
+// SQL that SQLite and PostgreSQL load, or MariaDB and MySQL in their
+// dialect: one table with a typed column for each kind of value, and
+// multi-row INSERTs, all in one transaction.
 #include <cmath>
+#include <cstring>
 
 #include "formats.h"
 #include "put.h"
@@ -17,80 +19,173 @@ char* put_string(char* p, const EscapeTable& e, const unsigned char* s, std::siz
 }
 
 // A number, as a literal. A negative zero is given as a string cast to the
-// type: "-0" would be the integer zero, which has no sign.
-char* put_sql_number(char* p, double d) {
-  if (d == 0 && std::signbit(d)) return put(p, "CAST('-0' AS DOUBLE PRECISION)");
+// type: "-0" would be the integer zero, which has no sign. MySQL's dialect
+// has no such cast; there the negated double literal keeps the sign (where
+// the server keeps one: MariaDB stores it as zero).
+char* put_sql_number(char* p, const Writer& w, double d) {
+  if (d == 0 && std::signbit(d)) {
+    if (w.how.dialect == SqlDialect::kMysql) return put(p, "-0e0");
+    return put(p, "CAST('-0' AS DOUBLE PRECISION)");
+  }
   return put_number(p, d);
+}
+
+// The columns and their types in each dialect; MySQL's TEXT holds 65,535
+// bytes, less than a long text in UTF-8.
+struct Column {
+  const char* name;
+  const char* type;
+  const char* mysql_type;
+};
+constexpr Column kColumns[] = {
+    {"file", "TEXT NOT NULL", "TEXT NOT NULL"},
+    {"position", "INTEGER NOT NULL", "INTEGER NOT NULL"},
+    {"name", "TEXT NOT NULL", "TEXT NOT NULL"},
+    {"type", "TEXT NOT NULL", "TEXT NOT NULL"},
+    {"width", "INTEGER NOT NULL", "INTEGER NOT NULL"},
+    {"decimals", "INTEGER NOT NULL", "INTEGER NOT NULL"},
+    {"character_value", "TEXT", "MEDIUMTEXT"},
+    {"numeric_value", "DOUBLE PRECISION", "DOUBLE PRECISION"},
+    {"date_value", "DATE", "DATE"},
+    {"logical_value", "BOOLEAN", "BOOLEAN"},
+    {"text", "TEXT", "TEXT"},
+    {"julian", "DOUBLE PRECISION", "DOUBLE PRECISION"},
+    {"cut", "BOOLEAN NOT NULL", "BOOLEAN NOT NULL"},
+};
+
+std::string create_table(const Writer& w) {
+  const std::string n(w.line_end);
+  bool mysql = w.how.dialect == SqlDialect::kMysql;
+  std::string text = "CREATE TABLE IF NOT EXISTS " + w.table + " (";
+  for (const Column& c : kColumns) {
+    text += (&c == kColumns ? "" : ",") + n + "  " + quoted_identifier(w, c.name) + " ";
+    text += mysql ? c.mysql_type : c.type;
+  }
+  text += n + ")";
+  if (mysql) text += " DEFAULT CHARSET=utf8mb4";
+  return text + ";" + n;
+}
+
+// A text that holds CRs, in the standard dialect: each CR ends its literal,
+// and a new one continues it after || (escape_table.cc). SQLite parses an
+// expression of at most 1,000 operators in depth, so every kCrGroup CRs
+// the chain so far is closed in parentheses: 65,535 CRs make 256 groups of
+// 256. Returns the end, with kTailRoom after it.
+constexpr std::size_t kCrGroup = 256;
+char* put_text_with_crs(Writer& w, char* p, const unsigned char* s, std::size_t n) {
+  TextOut& o = *w.out;
+  out_commit_to(o, put(p, "('"));
+  const unsigned char* end = s + n;
+  for (std::size_t crs = 1;; ++crs) {
+    const auto* cr =
+        static_cast<const unsigned char*>(std::memchr(s, '\r', static_cast<std::size_t>(end - s)));
+    out_escaped(o, w.escape, s, static_cast<std::size_t>((cr ? cr : end) - s));
+    if (cr == nullptr) break;
+    char* q = out_reserve(o, 8);
+    out_commit_to(o, crs % kCrGroup == 0 ? put(q, "\r')||('") : put(q, "\r'||'"));
+    s = cr + 1;
+  }
+  return put(out_reserve(o, kTailRoom), "')");
+}
+
+char* put_sql_text(Writer& w, char* p, const Variable& v) {
+  if (w.how.dialect == SqlDialect::kStandard && v.text_len > 0 &&
+      std::memchr(v.text, '\r', v.text_len) != nullptr)
+    return put_text_with_crs(w, p, v.text, v.text_len);
+  return put_quoted_text(*w.out, p, w.escape, v.text, v.text_len, '\'');
+}
+
+// Closes the INSERT statement open, if any.
+void end_statement(Writer& w) {
+  if (w.batch_rows == 0) return;
+  char* p = out_reserve(*w.out, 3);
+  *p++ = ';';
+  out_commit_to(*w.out, put_line_end(p, w));
+  w.batch_rows = 0;
+  w.batch_text = 0;
 }
 
 }  // namespace
 
 void sql_start(Writer& w) {
   const std::string n(w.line_end);
-  std::string head = "BEGIN;" + n + "CREATE TABLE IF NOT EXISTS " + w.table + " (" + n +
-                     "  \"file\" TEXT NOT NULL," + n + "  \"position\" INTEGER NOT NULL," + n +
-                     "  \"name\" TEXT NOT NULL," + n + "  \"type\" TEXT NOT NULL," + n +
-                     "  \"width\" INTEGER NOT NULL," + n + "  \"decimals\" INTEGER NOT NULL," + n +
-                     "  \"character_value\" TEXT," + n + "  \"numeric_value\" DOUBLE PRECISION," +
-                     n + "  \"date_value\" DATE," + n + "  \"logical_value\" BOOLEAN," + n +
-                     "  \"text\" TEXT," + n + "  \"julian\" DOUBLE PRECISION," + n +
-                     "  \"cut\" BOOLEAN NOT NULL" + n + ");" + n;
+  std::string table;
+  if (w.drop_table) table += "DROP TABLE IF EXISTS " + w.table + ";" + n;
+  if (w.create_table) table += create_table(w);
+  // MySQL commits before a CREATE or DROP: the transaction comes after them.
+  std::string head = w.how.dialect == SqlDialect::kMysql
+                         ? "SET NAMES utf8mb4;" + n + table + "BEGIN;" + n
+                         : "BEGIN;" + n + table;
   out_bytes(*w.out, head.data(), head.size());
+  w.insert_head = "INSERT INTO " + w.table + " VALUES" + n;
 }
 
 void sql_begin_file(Writer& w, const std::string& title) {
-  set_file_prefix(w, title_text(w, "INSERT INTO " + w.table + " VALUES ('", title, "', "));
+  set_file_prefix(w, title_text(w, "('", title, "', "));
 }
 
 void sql_variable(Writer& w, const Variable& v) {
   TextOut& o = *w.out;
   const EscapeTable& e = w.escape;
+  // Rows go in INSERTs of up to kBatchRows, and of about kBatchText text
+  // bytes at the most, which keeps a statement far below the servers'
+  // limits on its size.
+  char* q = out_reserve(o, w.insert_head.size() + 2);
+  if (w.batch_rows == 0) {
+    q = put(q, w.insert_head);
+  } else {
+    *q++ = ',';
+    q = put_line_end(q, w);
+  }
+  out_commit_to(o, q);
   char* p = begin_record(w);
-  p = put_count(p, v.position);
+  p = put_position(p, w, v.position);
   p = put(p, ", ");
-  p = put_string(p, e, v.name, v.name_len);
+  *p++ = '\'';
+  p = put_name(p, e, v.name, v.name_len);
+  *p++ = '\'';
   p = put(p, ", ");
   p = put_string(p, e, &v.type, v.type != 0 ? 1 : 0);
   p = put(p, ", ");
   p = put_sizes(p, v, ", ");
   p = put(p, ", ");
-  // character_value, numeric_value, date_value, logical_value
-  p = v.kind == ValueKind::kText ? put_quoted_text(o, p, e, v.text, v.text_len, '\'')
-                                 : put(p, "NULL");
-  p = put(p, ", ");
-  p = v.kind == ValueKind::kNumber ? put_sql_number(p, number_of(v, w.style)) : put(p, "NULL");
-  p = put(p, ", ");
-  if (v.kind == ValueKind::kDate) {
-    *p++ = '\'';
-    p = put_iso_date(p, v.date);
-    *p++ = '\'';
-  } else {
-    p = put(p, "NULL");
+  // character_value, numeric_value, date_value, logical_value: the value
+  // in its column, the NULLs around it written as one.
+  switch (v.kind) {
+    case ValueKind::kText:
+      p = put(put_sql_text(w, p, v), ", NULL, NULL, NULL, ");
+      break;
+    case ValueKind::kNumber:
+      p = put(put_sql_number(put(p, "NULL, "), w, number_of(v, w.style)), ", NULL, NULL, ");
+      break;
+    case ValueKind::kDate:
+      p = put(put_iso_date(put(p, "NULL, NULL, '"), v.date), "', NULL, ");
+      break;
+    case ValueKind::kLogical:
+      p = put(p, "NULL, NULL, NULL, ");
+      p = v.logical ? put(p, "TRUE, ") : put(p, "FALSE, ");
+      break;
+    case ValueKind::kNull:
+      p = put(p, "NULL, NULL, NULL, NULL, ");
+      break;
   }
-  p = put(p, ", ");
-  if (v.kind == ValueKind::kLogical) {
-    p = v.logical ? put(p, "TRUE") : put(p, "FALSE");
+  // text, julian, cut: mostly NULL, NULL, FALSE.
+  if (v.special == Special::kNone && !v.has_julian && !v.cut) {
+    p = put(p, "NULL, NULL, FALSE");
   } else {
-    p = put(p, "NULL");
+    p = v.special != Special::kNone ? put(put_special(put(p, "'"), v.special), "', ")
+                                    : put(p, "NULL, ");
+    p = v.has_julian ? put_sql_number(p, w, v.julian) : put(p, "NULL");
+    p = v.cut ? put(p, ", TRUE") : put(p, ", FALSE");
   }
-  p = put(p, ", ");
-  if (v.special != Special::kNone) {
-    *p++ = '\'';
-    p = put_special(p, v.special);
-    *p++ = '\'';
-  } else {
-    p = put(p, "NULL");
-  }
-  p = put(p, ", ");
-  p = v.has_julian ? put_sql_number(p, v.julian) : put(p, "NULL");
-  p = put(p, ", ");
-  p = v.cut ? put(p, "TRUE") : put(p, "FALSE");
-  p = put(p, ");");
-  p = put_line_end(p, w);
+  *p++ = ')';
   out_commit_to(o, p);
+  w.batch_text += v.kind == ValueKind::kText ? v.text_len : 0;
+  if (++w.batch_rows == kBatchRows || w.batch_text >= kBatchText) end_statement(w);
 }
 
 void sql_finish(Writer& w) {
+  end_statement(w);
   std::string tail = "COMMIT;";
   tail += w.line_end;
   out_bytes(*w.out, tail.data(), tail.size());

@@ -90,7 +90,7 @@ double rounded_number(double d, int decimals) {
   }
   double r = d;
   std::from_chars(s, keep == 0 ? cut - 1 : cut, r);  // without a bare point
-  return r;
+  return r == 0 ? 0.0 : r;  // a negative that rounds to zero is shown as zero
 }
 
 char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {

@@ -50,9 +50,8 @@ double rounded_number(double d, int decimals);
 struct ValueStyle {
   char date_quote = 0;    // what encloses a date, or 0
   bool round = false;     // numbers through rounded_number
-  std::string null_text;  // what a null is, ready to copy (at most kNullMax bytes)
+  std::string null_text;  // what a null is, ready to copy (from at most kNullMax bytes)
 };
-inline constexpr std::size_t kNullMax = 80;
 
 // The number of v (kNumber) as the style writes it.
 inline double number_of(const Variable& v, const ValueStyle& s) {

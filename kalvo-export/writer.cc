@@ -7,27 +7,75 @@
 
 namespace kalvo {
 
-void writer_init(Writer& w, Format format, const CodePage& page, std::string_view table,
-                 TextOut& out, std::string_view line_end) {
+namespace {
+
+// The --null text as a CSV field: quoted where it must be, but an empty
+// one stays empty.
+std::string csv_null(const Writer& w, const std::string& text) {
+  if (text.empty() || !title_needs_quotes(text, w.how.delimiter)) return text;
+  return title_text(w, "\"", text, "\"");
+}
+
+// Whether v's name, in UTF-8, matches one of the --variables patterns.
+bool selected(const Writer& w, const Variable& v) {
+  char name[kNameSize * 4];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < v.name_len; ++i) n += put_utf8(name + n, w.page->point[v.name[i]]);
+  for (const CompiledPattern& p : w.patterns)
+    if (pattern_matches(p, std::string_view(name, n))) return true;
+  return false;
+}
+
+}  // namespace
+
+void writer_init(Writer& w, const Options& options, const CodePage& page, TextOut& out,
+                 std::string_view line_end) {
+  Format format = options.format;
   w.format = format;
   w.out = &out;
   std::memset(w.line_end_copy, 0, sizeof w.line_end_copy);
   w.line_end_len = line_end.size() < 2 ? line_end.size() : 2;
   std::memcpy(w.line_end_copy, line_end.data(), w.line_end_len);
   w.line_end = line_end;
-  w.how = Escaping{format};
+  w.how = Escaping{format, options.delimiter, options.dialect};
   build_escape_table(w.escape, w.how, page);
   w.style = ValueStyle{};
+  w.style.round = options.round;
   if (format == Format::kJson || format == Format::kJsonl) {
     w.style.date_quote = '"';
     w.style.null_text = "null";
+  } else if (format == Format::kCsv) {
+    w.style.null_text = csv_null(w, valid_utf8(options.null_text));
   }
-  // A quoted identifier: a quote inside is doubled, though valid names hold none.
-  w.table.assign(1, '"');
-  for (char c : table) w.table.append(c == '"' ? 2 : 1, c);
-  w.table.push_back('"');
+  w.header = options.header;
+  w.table = quoted_identifier(w, options.table);
+  w.create_table = options.create_table;
+  w.drop_table = options.drop_table;
+  w.batch_rows = 0;
+  w.batch_text = 0;
+  set_position_text(w, 0);
+  w.patterns.clear();
+  for (const std::string& p : options.variables) w.patterns.push_back(compile_pattern(p));
+  w.page = &page;
   w.files = 0;
   w.variables = 0;
+}
+
+void writer_init(Writer& w, Format format, const CodePage& page, std::string_view table,
+                 TextOut& out, std::string_view line_end) {
+  Options options;
+  options.format = format;
+  options.table = table;
+  writer_init(w, options, page, out, line_end);
+}
+
+std::string quoted_identifier(const Writer& w, std::string_view name) {
+  // A quote inside is doubled, though valid names hold none.
+  char quote = w.how.dialect == SqlDialect::kMysql ? '`' : '"';
+  std::string text(1, quote);
+  for (char c : name) text.append(c == quote ? 2 : 1, c);
+  text.push_back(quote);
+  return text;
 }
 
 std::string title_text(const Writer& w, std::string_view before, const std::string& title,
@@ -36,6 +84,11 @@ std::string title_text(const Writer& w, std::string_view before, const std::stri
   append_escaped_title(text, w.how, title);
   text += after;
   return text;
+}
+
+void set_position_text(Writer& w, std::size_t position) {
+  w.position = position;
+  w.position_len = static_cast<std::size_t>(put_count(w.position_text, position) - w.position_text);
 }
 
 void set_file_prefix(Writer& w, std::string prefix) {
@@ -85,6 +138,7 @@ void writer_begin_file(Writer& w, std::string_view title) {
 }
 
 void writer_variable(Writer& w, const Variable& v) {
+  if (!w.patterns.empty() && !selected(w, v)) return;
   switch (w.format) {
     case Format::kJson:
     case Format::kJsonl:

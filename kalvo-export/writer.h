@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "escape_table.h"
 #include "options.h"
+#include "platform/wildcard.h"
 #include "put.h"
 #include "shortest_number.h"
 #include "text_out.h"
@@ -34,11 +36,28 @@ struct Writer {
   std::string table;              // the SQL table, as a quoted identifier
   std::string file_prefix;        // what starts each variable's record of the current file
   char prefix_copy[kPrefixCopy];  // file_prefix padded with NULs, when it fits
-  std::size_t files = 0;          // files begun
-  std::size_t variables = 0;      // variables written in the current file
+  bool header = true;             // CSV: the header row
+  // SQL
+  bool create_table = true;    // CREATE TABLE IF NOT EXISTS before the rows
+  bool drop_table = false;     // DROP TABLE IF EXISTS before that
+  std::string insert_head;     // what starts an INSERT statement
+  std::size_t batch_rows = 0;  // rows in the INSERT statement open
+  std::size_t batch_text = 0;  // their text bytes
+  std::size_t position = 0;    // the last position written, and its digits
+  char position_text[24];
+  std::size_t position_len = 0;
+  // Every format
+  std::vector<CompiledPattern> patterns;  // --variables; empty for all
+  const CodePage* page = nullptr;         // for matching the names
+  std::size_t files = 0;                  // files begun
+  std::size_t variables = 0;              // variables written in the current file
 };
 
-// Sets the writer up; the code page gives the characters of the texts.
+// Sets the writer up for the options; the code page (which must outlive w)
+// gives the characters of the texts.
+void writer_init(Writer& w, const Options& options, const CodePage& page, TextOut& out,
+                 std::string_view line_end);
+// The same with the other options at their defaults.
 void writer_init(Writer& w, Format format, const CodePage& page, std::string_view table,
                  TextOut& out, std::string_view line_end);
 
@@ -62,6 +81,13 @@ void writer_finish(Writer& w);
 std::string title_text(const Writer& w, std::string_view before, const std::string& title,
                        std::string_view after);
 
+// name as an identifier of the SQL dialect.
+std::string quoted_identifier(const Writer& w, std::string_view name);
+
+// SQL: the most rows of one INSERT, and the text bytes after which it ends.
+inline constexpr std::size_t kBatchRows = 1000;
+inline constexpr std::size_t kBatchText = 128 * 1024;
+
 // Reserves the room of one record in w's output and writes the file's
 // record prefix into it; returns the end. The room after it is kRecordRoom
 // (put.h). A prefix longer than kPrefixCopy goes through begin_long_record.
@@ -77,6 +103,22 @@ inline char* begin_record(Writer& w) {
 
 // Sets the record prefix of the current file.
 void set_file_prefix(Writer& w, std::string prefix);
+
+// A variable's position in its file. Positions mostly go up by one, so
+// the digits of the last one are counted on rather than formed afresh.
+void set_position_text(Writer& w, std::size_t position);
+inline char* put_position(char* p, Writer& w, std::size_t position) {
+  if (position != w.position + 1 || w.position_text[0] == '9') {
+    set_position_text(w, position);
+  } else {
+    char* last = w.position_text + w.position_len - 1;
+    while (*last == '9') *last-- = '0';  // the first digit is no 9
+    ++*last;
+    w.position = position;
+  }
+  std::memcpy(p, w.position_text, sizeof w.position_text);
+  return p + w.position_len;
+}
 
 // The line end of the output's structure.
 inline char* put_line_end(char* p, const Writer& w) {

@@ -24,14 +24,8 @@ using namespace kalvo::testing;
 using nlohmann::json;
 
 std::vector<json> export_jsonl(const std::string& file, std::vector<std::string> args = {}) {
-  TempDir dir;
-  dir.put("T.MEM", file);
   args.insert(args.begin(), "--format=jsonl");
-  args.push_back("t");
-  RunResult r = run_export(dir.str(), args);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  return parse_jsonl(r.out);
+  return parse_jsonl(export_memfile(file, args));
 }
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }

@@ -1,5 +1,5 @@
 # Loader checks: kalvo-export's output loaded into the real parsers and
-# databases (Python's json and csv, sqlite3, PostgreSQL), every value checked
+# databases (Python's json and csv, sqlite3, PostgreSQL, MariaDB), every value checked
 # against what the fixture files store. Each check exits 77 (skipped) when a
 # tool it needs is missing; KALVO_REQUIRE_LOADERS=1 in the environment, as CI
 # sets it, makes that a failure.
@@ -16,6 +16,19 @@ foreach(check json jsonl csv sqlite postgres bytes)
     add_test(NAME ${name}
       COMMAND ${KALVO_PYTHON3} ${kalvo_loaders} --binary $<TARGET_FILE:kalvo-export>
               ${kalvo_loaders_launcher} ${check})
+  else()
+    add_test(NAME ${name} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/loaders/no_python.sh)
+  endif()
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endforeach()
+# The SQL in bulk (long texts in sqlite3; PostgreSQL's load time of 1M rows
+# by psql -f against \copy) and in MariaDB.
+foreach(check batches mariadb)
+  set(name kalvo_export_loaders.${check})
+  if(KALVO_PYTHON3)
+    add_test(NAME ${name}
+      COMMAND ${KALVO_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/loaders/sql_loads.py
+              --binary $<TARGET_FILE:kalvo-export> ${kalvo_loaders_launcher} ${check})
   else()
     add_test(NAME ${name} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/loaders/no_python.sh)
   endif()

@@ -12,6 +12,7 @@
 
 #include "run_kalvo.h"
 #include "run_program.h"
+#include "temp_dir.h"
 
 namespace kalvo {
 
@@ -21,6 +22,19 @@ inline RunResult run_export(const std::string& dir, std::vector<std::string> arg
                             RunOptions options = {}) {
   return run_under_test(env_or("KALVO_EXPORT_BINARY", KALVO_EXPORT_BINARY), dir, std::move(args),
                         options);
+}
+
+// Exports the memory file's bytes, saved as T.MEM and named "t" after the
+// arguments; the run must succeed with nothing on standard error. Returns
+// standard output.
+inline std::string export_memfile(const std::string& file, std::vector<std::string> args) {
+  TempDir dir;
+  dir.put("T.MEM", file);
+  args.push_back("t");
+  RunResult r = run_export(dir.str(), args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  return r.out;
 }
 
 // The lines of text, without their LFs.

@@ -22,6 +22,11 @@ std::vector<std::string> dir_entries(const TempDir& dir) {
   return names;
 }
 
+std::string bad_delimiter(const std::string& d) {
+  return "invalid delimiter '" + d + "' (one ASCII character, not a letter, digit, '.', '-', " +
+         "'+' or '\"')";
+}
+
 // Each case: exit 2, one line naming the problem, the short usage, all on
 // standard error; nothing on standard output and no --output file, though
 // a good file is named too.
@@ -32,8 +37,8 @@ TEST(Usage, BadUsageTable) {
   } cases[] = {
       {{"--frobnicate", "a"}, "unrecognized option '--frobnicate'"},
       {{"-x", "a"}, "invalid option -- 'x'"},
-      {{"--format=xml", "a"}, "unknown format 'xml' (json, jsonl, csv or sql)"},
-      {{"-f", "JSON", "a"}, "unknown format 'JSON' (json, jsonl, csv or sql)"},
+      {{"--format=xml", "a"}, "unknown format 'xml' (json, jsonl, csv, tsv or sql)"},
+      {{"-f", "JSON", "a"}, "unknown format 'JSON' (json, jsonl, csv, tsv or sql)"},
       {{"--format"}, "option '--format' requires an argument"},
       {{"--encoding=NO-SUCH-PAGE", "a"}, "cannot convert from code page 'NO-SUCH-PAGE'"},
       {{"--encoding=UTF-8", "a"}, "'UTF-8' is not a single-byte code page"},
@@ -47,6 +52,23 @@ TEST(Usage, BadUsageTable) {
        "invalid table name '" + std::string(64, 'x') +
            "' (1 to 63 letters, digits and underscores, not starting with a digit)"},
       {{"--help=yes", "a"}, "option '--help' doesn't allow an argument"},
+      {{"--delimiter=ab", "a"}, bad_delimiter("ab")},
+      {{"--delimiter=", "a"}, bad_delimiter("")},
+      {{"--delimiter=\"", "a"}, bad_delimiter("\"")},
+      {{"--delimiter=.", "a"}, bad_delimiter(".")},
+      {{"--delimiter=x", "a"}, bad_delimiter("x")},
+      {{"--delimiter=7", "a"}, bad_delimiter("7")},
+      {{"--delimiter=\n", "a"}, bad_delimiter("\n")},
+      {{"--delimiter=\xc3\xa9", "a"}, bad_delimiter("\xc3\xa9")},
+      {{"--null=" + std::string(81, 'n'), "a"}, "the --null text is over 80 bytes"},
+      {{"--variables=A,,B", "a"}, "empty variable name pattern in 'A,,B'"},
+      {{"--variables=", "a"}, "empty variable name pattern in ''"},
+      {{"--sql-dialect=oracle", "a"}, "unknown SQL dialect 'oracle' (standard or mysql)"},
+      {{"--drop-table", "--no-create", "a"},
+       "--drop-table and --no-create together leave no table for the rows"},
+      {{"--no", "a"}, "option '--no' is ambiguous"},
+      {{"--round=2", "a"}, "option '--round' doesn't allow an argument"},
+      {{"--null"}, "option '--null' requires an argument"},
       {{"--encoding=", "a"}, "empty code page name"},
       {{"-o", "", "a"}, "empty output file name"},
       {{}, "no file named"},
@@ -92,7 +114,7 @@ TEST(Usage, EverySpellingOfTheOptionsAgrees) {
   };
   RunResult first = run_export(dir.str(), spellings[0]);
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.out.find("INSERT INTO \"t\" VALUES ('A.MEM', 1, 'T', 'C', 1, 0, '\xc3\x84'"),
+  EXPECT_NE(first.out.find("INSERT INTO \"t\" VALUES\n('A.MEM', 1, 'T', 'C', 1, 0, '\xc3\x84'"),
             std::string::npos)
       << first.out;
   for (const auto& args : spellings) {
@@ -100,6 +122,31 @@ TEST(Usage, EverySpellingOfTheOptionsAgrees) {
     EXPECT_EQ(r.status, 0) << args[0] << " " << r.err;
     EXPECT_EQ(r.out, first.out) << args[0] << " " << args[1];
   }
+}
+
+// The new long options, abbreviated as far as they stay unambiguous.
+TEST(Usage, LongOptionsTakeTheirAbbreviations) {
+  TempDir dir;
+  std::string file;
+  testing::add_numeric(file, "NUM", 1.25, 10, 1);
+  testing::add_logical(file, "L", 1);
+  dir.put("A.MEM", file);
+  const std::vector<std::vector<std::string>> spellings[] = {
+      {{"--format=csv", "--delimiter=;", "--no-header", "--null=NA", "--variables=N*", "--round",
+        "a"},
+       {"--fo=csv", "--del", ";", "--no-h", "--nu=NA", "--var=N*", "--ro", "a"}},
+      {{"--format=sql", "--drop-table", "--sql-dialect=mysql", "a"},
+       {"-fsql", "--dr", "--sq", "mysql", "a"}},
+      {{"--format=sql", "--no-create", "a"}, {"-f", "sql", "--no-c", "a"}},
+  };
+  for (const auto& group : spellings) {
+    RunResult first = run_export(dir.str(), group[0]);
+    ASSERT_EQ(first.status, 0) << first.err;
+    RunResult other = run_export(dir.str(), group[1]);
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.out, first.out) << group[1][1];
+  }
+  EXPECT_EQ(run_export(dir.str(), spellings[0][0]).out, "A.MEM;NUM;N;10;1;1.3;NA;NA;false\n");
 }
 
 TEST(Usage, HelpAndVersionGoToStandardOutput) {

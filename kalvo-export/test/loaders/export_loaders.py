@@ -637,6 +637,31 @@ def postgres_bin_dir():
     return dirs[-1] if dirs else None
 
 
+def log_tail(path):
+    """The end of a server's log, for a message."""
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()[-3000:]
+    except OSError:
+        return ""
+
+
+def server_user(folder, names):
+    """When this runs as root: the first of the users named that exists, the
+    owner of folder from now on, for a server that refuses to run as root.
+    Otherwise None."""
+    if os.geteuid() != 0:
+        return None
+    for name in names:
+        try:
+            user = pwd.getpwnam(name)
+        except KeyError:
+            continue
+        os.chown(folder, user.pw_uid, user.pw_gid)
+        return user
+    raise RuntimeError("running as root, and none of %s exists" % ", ".join(names))
+
+
 class Cluster:
     """A throwaway PostgreSQL cluster in a temporary folder: a Unix socket
     there and no TCP, run as an unprivileged user when this runs as root,
@@ -648,17 +673,7 @@ class Cluster:
         self.data = os.path.join(self.dir, "data")
         self.socket = os.path.join(self.dir, "socket")
         self.started = False
-        self.user = None
-        if os.geteuid() == 0:
-            for name in ("postgres", "nobody"):
-                try:
-                    self.user = pwd.getpwnam(name)
-                    break
-                except KeyError:
-                    pass
-            if self.user is None:
-                raise RuntimeError("running as root, and neither postgres nor nobody exists")
-            os.chown(self.dir, self.user.pw_uid, self.user.pw_gid)
+        self.user = server_user(self.dir, ("postgres", "nobody"))
         os.mkdir(self.socket)
         if self.user:
             os.chown(self.socket, self.user.pw_uid, self.user.pw_gid)
@@ -696,11 +711,7 @@ class Cluster:
             shutil.rmtree(self.dir, ignore_errors=True)
 
     def log(self):
-        try:
-            with open(os.path.join(self.dir, "log"), errors="replace") as f:
-                return f.read()[-3000:]
-        except OSError:
-            return ""
+        return log_tail(os.path.join(self.dir, "log"))
 
     def psql(self, fail, where, args, stdin=b""):
         """Runs psql (stopping at the first error); returns its output, or None."""
@@ -922,6 +933,19 @@ def missing_tools(tools):
     return missing
 
 
+def missing_status(check, missing):
+    """None when no tool is missing; else the exit status, after a line: a
+    skip, or a failure with KALVO_REQUIRE_LOADERS=1."""
+    if not missing:
+        return None
+    message = "%s: not found: %s" % (check, ", ".join(missing))
+    if os.environ.get("KALVO_REQUIRE_LOADERS") == "1":
+        print("FAIL " + message + " (KALVO_REQUIRE_LOADERS=1)")
+        return 1
+    print("SKIP " + message)
+    return SKIP
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--binary", required=True)
@@ -932,14 +956,9 @@ def main():
     args = parser.parse_args()
 
     check, tools = CHECKS[args.check]
-    missing = missing_tools(tools)
-    if missing:
-        message = "%s: not found: %s" % (args.check, ", ".join(missing))
-        if os.environ.get("KALVO_REQUIRE_LOADERS") == "1":
-            print("FAIL " + message + " (KALVO_REQUIRE_LOADERS=1)")
-            return 1
-        print("SKIP " + message)
-        return SKIP
+    status = missing_status(args.check, missing_tools(tools))
+    if status is not None:
+        return status
 
     exporter = Exporter(os.path.abspath(args.binary), args.launcher, args.windows,
                         args.reference and os.path.abspath(args.reference))

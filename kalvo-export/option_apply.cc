@@ -1,0 +1,136 @@
+// The values of kalvo-export's options: each checked and stored.
+#include <string>
+#include <string_view>
+
+#include "option_keys.h"
+
+namespace kalvo {
+namespace {
+
+bool valid_table(std::string_view t) {
+  if (t.empty() || t.size() > 63 || (t[0] >= '0' && t[0] <= '9')) return false;
+  for (char c : t) {
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool bad(Options& options, std::string problem) {
+  options.problem = std::move(problem);
+  return false;
+}
+
+bool set_format(Options& options, ParseState& state, const std::string& value) {
+  state.tsv = value == "tsv";
+  if (value == "json") {
+    options.format = Format::kJson;
+  } else if (value == "jsonl") {
+    options.format = Format::kJsonl;
+  } else if (value == "csv" || value == "tsv") {
+    options.format = Format::kCsv;
+  } else if (value == "sql") {
+    options.format = Format::kSql;
+  } else {
+    return bad(options, "unknown format '" + value + "' (json, jsonl, csv, tsv or sql)");
+  }
+  return true;
+}
+
+bool set_delimiter(Options& options, ParseState& state, const std::string& value) {
+  // One ASCII character that no unquoted number, date, logical or line
+  // end can hold.
+  const unsigned char c = value.size() == 1 ? static_cast<unsigned char>(value[0]) : 0;
+  bool ok = c != 0 && c < 0x80 && c != '"' && c != '\r' && c != '\n' && c != '.' && c != '-' &&
+            c != '+' && !(c >= '0' && c <= '9') && !((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  if (!ok)
+    return bad(options, "invalid delimiter '" + value +
+                            "' (one ASCII character, not a letter, digit, '.', '-', '+' or '\"')");
+  options.delimiter = value[0];
+  state.delimiter_set = true;
+  return true;
+}
+
+bool set_variables(Options& options, const std::string& value) {
+  options.variables.clear();
+  std::size_t start = 0;
+  while (true) {
+    std::size_t comma = value.find(',', start);
+    std::string pattern = value.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (pattern.empty()) return bad(options, "empty variable name pattern in '" + value + "'");
+    options.variables.push_back(pattern);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+bool apply_option(Options& options, ParseState& state, Key key, const std::string& value) {
+  switch (key) {
+    case Key::kFormat:
+      return set_format(options, state, value);
+    case Key::kEncoding:
+      if (value.empty()) return bad(options, "empty code page name");
+      options.encoding = value;
+      return true;
+    case Key::kTable:
+      if (!valid_table(value))
+        return bad(options, "invalid table name '" + value +
+                                "' (1 to 63 letters, digits and underscores, not starting with "
+                                "a digit)");
+      options.table = value;
+      return true;
+    case Key::kOutput:
+      if (value.empty()) return bad(options, "empty output file name");
+      options.output = value;
+      return true;
+    case Key::kDelimiter:
+      return set_delimiter(options, state, value);
+    case Key::kNoHeader:
+      options.header = false;
+      return true;
+    case Key::kNull:
+      if (value.size() > kNullMax)
+        return bad(options, "the --null text is over " + std::to_string(kNullMax) + " bytes");
+      options.null_text = value;
+      return true;
+    case Key::kVariables:
+      return set_variables(options, value);
+    case Key::kRound:
+      options.round = true;
+      return true;
+    case Key::kNoCreate:
+      options.create_table = false;
+      return true;
+    case Key::kDropTable:
+      options.drop_table = true;
+      return true;
+    case Key::kSqlDialect:
+      if (value == "standard") {
+        options.dialect = SqlDialect::kStandard;
+      } else if (value == "mysql") {
+        options.dialect = SqlDialect::kMysql;
+      } else {
+        return bad(options, "unknown SQL dialect '" + value + "' (standard or mysql)");
+      }
+      return true;
+    case Key::kHelp:
+      options.action = Action::kHelp;
+      return true;
+    case Key::kVersion:
+      options.action = Action::kVersion;
+      return true;
+  }
+  return true;
+}
+
+std::string finish_options(Options& options, const ParseState& state) {
+  if (state.tsv && !state.delimiter_set) options.delimiter = '\t';
+  if (options.drop_table && !options.create_table)
+    return "--drop-table and --no-create together leave no table for the rows";
+  return "";
+}
+
+}  // namespace kalvo

@@ -1,0 +1,132 @@
+// What the options that shape the records do: CSV's and TSV's delimiter,
+// header and null, the choice of variables and the rounded numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memfile_builder.h"
+#include "run_export.h"
+#include "temp_dir.h"
+
+namespace kalvo {
+namespace {
+
+using namespace kalvo::testing;
+
+// A text with each of the separators in it, a number, a null with no text
+// (an odd type), a number with none but its text and a date kept as julian.
+std::string mixed_file() {
+  std::string file;
+  add_character(file, "TXT", "a,b;c\td\"e", 10);
+  add_numeric(file, "NUM", 1.5);
+  add_header(file, "ODD", 'X', 1, 0);
+  add_numeric(file, "INF", 1.0 / 0.0);
+  add_date(file, "OLD", 5.0);
+  return file;
+}
+
+TEST(ExportOptions, CsvAndTsvSeparatorsHeaderAndNull) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--format=tsv"},
+       "file\tname\ttype\twidth\tdecimals\tvalue\ttext\tjulian\tcut\n"
+       "T.MEM\tTXT\tC\t9\t0\t\"a,b;c\td\"\"e\"\t\t\tfalse\n"
+       "T.MEM\tNUM\tN\t10\t2\t1.5\t\t\tfalse\n"
+       "T.MEM\tODD\tX\t1\t0\t\t\t\tfalse\n"
+       "T.MEM\tINF\tN\t10\t2\t\tinf\t\tfalse\n"
+       "T.MEM\tOLD\tD\t8\t0\t\t\t5\tfalse\n"},
+      {{"--format=csv", "--delimiter=;", "--no-header", "--null=\\N"},
+       "T.MEM;TXT;C;9;0;\"a,b;c\td\"\"e\";\\N;\\N;false\n"
+       "T.MEM;NUM;N;10;2;1.5;\\N;\\N;false\n"
+       "T.MEM;ODD;X;1;0;\\N;\\N;\\N;false\n"
+       "T.MEM;INF;N;10;2;\\N;inf;\\N;false\n"
+       "T.MEM;OLD;D;8;0;\\N;\\N;5;false\n"},
+      // A --delimiter wins over the tab of tsv, before it or after it; a
+      // null text that holds the separator is quoted.
+      {{"--delimiter=|", "--format=tsv", "--no-header", "--null=a|\"b"},
+       "T.MEM|TXT|C|9|0|\"a,b;c\td\"\"e\"|\"a|\"\"b\"|\"a|\"\"b\"|false\n"
+       "T.MEM|NUM|N|10|2|1.5|\"a|\"\"b\"|\"a|\"\"b\"|false\n"
+       "T.MEM|ODD|X|1|0|\"a|\"\"b\"|\"a|\"\"b\"|\"a|\"\"b\"|false\n"
+       "T.MEM|INF|N|10|2|\"a|\"\"b\"|inf|\"a|\"\"b\"|false\n"
+       "T.MEM|OLD|D|8|0|\"a|\"\"b\"|\"a|\"\"b\"|5|false\n"},
+      // The null text is no part of the other formats.
+      {{"--format=jsonl", "--null=NA", "--variables=ODD"},
+       "{\"file\":\"T.MEM\",\"name\":\"ODD\",\"type\":\"X\",\"width\":1,\"decimals\":0,"
+       "\"value\":null}\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out = export_memfile(mixed_file(), c.args);
+    EXPECT_EQ(out, c.out) << c.args[0] << " " << c.args[1];
+  }
+}
+
+// Letters match without regard to ASCII case, as in file names; the name
+// is matched in UTF-8.
+TEST(ExportOptions, VariablesMatchTheirNamesAsFileNamesMatch) {
+  std::string file;
+  for (const char* name : {"TOTAL", "TAX", "CUSTNAME", "T", "T_2", "\x8eRGER"})
+    add_logical(file, name, 1);
+  const struct {
+    std::string patterns;
+    std::string positions;  // of the variables exported
+  } cases[] = {
+      {"TOTAL", "1"},     {"total", "1"},        {"t*", "1 2 4 5"},       {"T?X", "2"},
+      {"?", "4"},         {"*NAME,tax", "2 3"},  {"*", "1 2 3 4 5 6"},    {"NOSUCH", ""},
+      {"\xc3\x84*", "6"}, {"\xc3\x84rger", "6"}, {"T*,TOTAL", "1 2 4 5"}, {"T_?", "5"},
+  };
+  const std::vector<std::string> names = {"TOTAL", "TAX", "CUSTNAME", "T", "T_2", "\xc3\x84RGER"};
+  for (const auto& c : cases) {
+    std::vector<std::string> got, want;
+    for (const auto& r :
+         parse_jsonl(export_memfile(file, {"-f", "jsonl", "--variables=" + c.patterns})))
+      got.push_back(r["name"]);
+    for (std::size_t i = 0; i < c.positions.size(); i += 2)
+      want.push_back(names[static_cast<std::size_t>(c.positions[i] - '1')]);
+    EXPECT_EQ(got, want) << c.patterns;
+  }
+  // The SQL keeps each variable's position in its file.
+  std::string sql = export_memfile(file, {"-f", "sql", "--variables=CUST*"});
+  EXPECT_NE(sql.find("('T.MEM', 3, 'CUSTNAME'"), std::string::npos) << sql;
+}
+
+TEST(ExportOptions, RoundGivesTheListingsFigureToItsDecimals) {
+  const struct {
+    double value;
+    int decimals;
+    std::string text;
+  } cases[] = {
+      {57498697.650000006, 2, "57498697.65"},  // the figure shown, not the double stored
+      {9.995, 2, "10"},                        // a carry through every digit
+      {99.96, 1, "100"},
+      {2.5, 0, "3"},  // half away from zero
+      {-2.5, 0, "-3"},
+      {1.005, 2, "1.01"},          // the listing shows 1.005000
+      {0.1234565, 6, "0.123457"},  // the listing's own six
+      {0.1234565, 9, "0.123457"},  // no more decimals than the listing has
+      {-0.004, 2, "0"},            // a rounded zero has no sign
+      {1e23, 2, "1e+23"},          // the listing's 99999999999999990000000.000000
+      {123.0, 2, "123"},
+  };
+  for (const auto& c : cases) {
+    std::string file;
+    add_numeric(file, "N", c.value, 10, static_cast<std::uint8_t>(c.decimals));
+    std::string json = export_memfile(file, {"-f", "jsonl", "--round"});
+    EXPECT_NE(json.find("\"value\":" + c.text + "}"), std::string::npos) << c.value << json;
+    std::string csv = export_memfile(file, {"-f", "csv", "--round", "--no-header"});
+    EXPECT_EQ(csv, "T.MEM,N,N,10," + std::to_string(c.decimals) + "," + c.text + ",,,false\n")
+        << c.value;
+    std::string sql = export_memfile(file, {"-f", "sql", "--round"});
+    EXPECT_NE(sql.find(", NULL, " + c.text + ", NULL,"), std::string::npos) << c.value << sql;
+  }
+  // Without --round, the stored double.
+  std::string file;
+  add_numeric(file, "N", 57498697.650000006);
+  EXPECT_NE(export_memfile(file, {"-f", "jsonl"}).find("\"value\":57498697.650000006}"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kalvo
