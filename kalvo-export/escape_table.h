@@ -11,8 +11,8 @@
 
 #include "byte_order.h"
 #include "memfile_format.h"
-#include "platform/code_page.h"
 #include "options.h"
+#include "platform/code_page.h"
 #include "put.h"
 #include "text_out.h"
 

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "block_reader.h"
-#include "platform/code_page.h"
 #include "export_walk.h"
 #include "options.h"
 #include "output_file.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
+#include "platform/standard_input.h"
 #include "platform/std_streams.h"
 #include "platform/wildcard.h"
 #include "same_file.h"
-#include "platform/standard_input.h"
 #include "text_out.h"
 #include "working_name.h"
 #include "writer.h"
