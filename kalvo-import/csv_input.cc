@@ -154,7 +154,7 @@ std::string import_csv(InputBuffer& in, Importer& im) {
       continue;
     }
     std::string at = in.name + ":" + std::to_string(line) + ": ";
-    if (row == CsvRow::kBad) return in.name + ":" + std::to_string(line + lines) + ": " + problem;
+    if (row == CsvRow::kBad) return at + problem;
     in.begin += used;
     line += lines;
     if (!have_layout) {

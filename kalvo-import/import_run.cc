@@ -106,6 +106,7 @@ int import_main(const std::vector<Word>& words) {
   } else {
     problem = import_csv(in, im);
   }
+  if (!out.failure.empty()) problem = out.failure;
   if (problem.empty()) problem = importer_finish(im);
   if (!from_stdin) close_memory_file(in.handle);
   if (problem.empty()) problem = outputs_commit(out);

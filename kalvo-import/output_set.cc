@@ -47,19 +47,19 @@ std::string outputs_begin(OutputSet& o, const std::string& title) {
   kalvo_writer* w = nullptr;
   errno = 0;
   int s = kalvo_create(path.c_str(), &w);
-  if (s != KALVO_OK) return open_failure(path, s == KALVO_ERR_OPEN ? errno : ENOMEM);
+  if (s != KALVO_OK) return o.failure = open_failure(path, s == KALVO_ERR_OPEN ? errno : ENOMEM);
   o.pending.push_back({path, key, w});
   o.current = w;
   o.current_path = path;
   return "";
 }
 
-std::string output_failure(const OutputSet& o, int status, kalvo_writer* w) {
+std::string output_failure(OutputSet& o, int status, kalvo_writer* w) {
   if (status == KALVO_ERR_WRITE) {
     int err = w != nullptr ? kalvo_writer_os_error(w) : 0;
-    return open_failure(o.current_path, err);
+    return o.failure = open_failure(o.current_path, err);
   }
-  return o.current_path + ": " + kalvo_strerror(status);
+  return o.failure = o.current_path + ": " + kalvo_strerror(status);
 }
 
 std::string outputs_commit(OutputSet& o) {

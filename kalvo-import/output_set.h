@@ -27,6 +27,9 @@ struct OutputSet {
   std::size_t files = 0;            // files met in the input
   kalvo_writer* current = nullptr;  // the current file's writer; nullptr when only counted
   std::string current_path;
+  // The failure to open or write an output: reported as it is, not at the
+  // place in the input where it happened.
+  std::string failure;
 };
 
 // The last part of a file's name, after its last '/' or '\'; "" when that
@@ -37,7 +40,7 @@ std::string last_part(const std::string& title);
 std::string outputs_begin(OutputSet& o, const std::string& title);
 
 // The problem of a failed put or commit on the current output, by status.
-std::string output_failure(const OutputSet& o, int status, kalvo_writer* w);
+std::string output_failure(OutputSet& o, int status, kalvo_writer* w);
 
 // Puts every output in place; when one fails, the rest are dropped.
 // Returns "" or the problem.

@@ -9,9 +9,11 @@
 namespace kalvo {
 namespace {
 
-constexpr std::size_t kMaxName = kNameSize - 1;  // the field keeps room for the NUL
-constexpr std::size_t kMaxText = 0xFFFF - 1;     // the stored length counts the NUL
-constexpr unsigned char kTypeFlag = 0x80;        // set in every real file's type byte
+// The typed puts take names of up to 10 bytes, which leave room for the
+// NUL; a name that fills the whole field goes in a header of our own.
+constexpr std::size_t kMaxPutName = kNameSize - 1;
+constexpr std::size_t kMaxText = 0xFFFF - 1;  // the stored length counts the NUL
+constexpr unsigned char kTypeFlag = 0x80;     // set in every real file's type byte
 // What real files hold where a record does not say (D and L: as the
 // applications write them).
 constexpr int kNumberWidth = 10, kNumberDecimals = 2;
@@ -21,12 +23,13 @@ std::string check_name(const Builder& b, const Record& r, std::string& out) {
   if (std::string p = encode_text(*b.encoder, r.name, b.page_name, out); !p.empty())
     return "name: " + p;
   if (out.empty()) return "empty name";
-  if (out.size() > kMaxName) return "name longer than 10 bytes";
+  if (out.size() > kNameSize) return "name longer than 11 bytes";
   if (out.find('\0') != std::string::npos) return "name holds a NUL";
   return "";
 }
 
 bool plain_name(const std::string& name) {
+  if (name.size() > kMaxPutName) return false;
   for (char c : name)
     if (c >= 'a' && c <= 'z') return false;
   return true;
