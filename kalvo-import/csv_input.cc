@@ -166,7 +166,7 @@ std::string import_csv(InputBuffer& in, Importer& im) {
     record_clear(r);
     std::string p = read_record(fields, n, layout, r);
     if (p.empty()) p = importer_record(im, r, true);
-    if (!p.empty()) return at + (r.has_name ? "variable " + r.name + ": " : "") + p;
+    if (!p.empty()) return at + (r.has_name ? "variable " + std::string(r.name) + ": " : "") + p;
   }
   if (!have_layout) return "";  // an empty input: no file at all
   return "";

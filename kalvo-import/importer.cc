@@ -35,7 +35,7 @@ std::string importer_end_file(Importer& im, const std::string& tail) {
 std::string importer_record(Importer& im, const Record& r, bool grouped) {
   if (grouped && (!im.in_file || r.file != im.title)) {
     im.in_file = false;
-    if (std::string p = importer_begin_file(im, r.file); !p.empty()) return p;
+    if (std::string p = importer_begin_file(im, std::string(r.file)); !p.empty()) return p;
   }
   if (im.tailed) return "a record after its file's tail";
   if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;

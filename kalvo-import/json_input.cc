@@ -41,7 +41,7 @@ bool at_end(od::document& doc) {
 }
 
 std::string about(const Record& r) {
-  return r.has_name ? "variable " + r.name + ": " : std::string();
+  return r.has_name ? "variable " + std::string(r.name) + ": " : std::string();
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ std::string import_json(InputBuffer& in, Importer& im) {
     if (auto e = f.get_object().get(file); e)
       return fail(where(doc, text),
                   e == simdjson::INCORRECT_TYPE ? "a file is not an object" : syntax(e));
-    std::string title, tail;
+    std::string_view title;
+    std::string tail;
     bool begun = false;
     for (auto field : file) {
       std::string_view key;
@@ -81,7 +82,7 @@ std::string import_json(InputBuffer& in, Importer& im) {
       } else if (key == "tail") {
         p = read_json_hex(v, "tail", tail);
       } else if (key == "variables") {
-        if (!begun) p = importer_begin_file(im, title);
+        if (!begun) p = importer_begin_file(im, std::string(title));
         begun = true;
         od::array vars;
         if (auto e = v.get_array().get(vars); p.empty() && e)
@@ -104,7 +105,7 @@ std::string import_json(InputBuffer& in, Importer& im) {
       }
       if (!p.empty()) return fail(where(doc, text), p);
     }
-    std::string p = begun ? "" : importer_begin_file(im, title);
+    std::string p = begun ? "" : importer_begin_file(im, std::string(title));
     if (p.empty()) p = importer_end_file(im, tail);
     if (!p.empty()) return fail(where(doc, text), p);
   }

@@ -63,11 +63,20 @@ std::string read_value(value& v, Record& r) {
 
 }  // namespace
 
-std::string read_json_string(value& v, const char* key, std::string& out) {
-  std::string_view s;
-  if (auto e = v.get_string().get(s); e)
+std::string read_json_string(value& v, const char* key, std::string_view& out) {
+  // A string without escapes is taken where it stands (the parser has
+  // checked its UTF-8); only one with a backslash is unescaped.
+  std::string_view token = v.raw_json_token();
+  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
+                            token.back() == '\r'))
+    token.remove_suffix(1);
+  if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
+      token.find('\\') == std::string_view::npos) {
+    out = token.substr(1, token.size() - 2);
+    return "";
+  }
+  if (auto e = v.get_string().get(out); e)
     return e == simdjson::INCORRECT_TYPE ? wrong(key, "a text") : syntax(e);
-  out.assign(s.data(), s.size());
   return "";
 }
 

@@ -17,7 +17,8 @@ std::string read_json_record(simdjson::ondemand::object& object, Record& r);
 std::string read_json_hex(simdjson::ondemand::value& value, const char* key, std::string& out);
 
 // A JSON string value's text, or the problem naming key.
-std::string read_json_string(simdjson::ondemand::value& value, const char* key, std::string& out);
+std::string read_json_string(simdjson::ondemand::value& value, const char* key,
+                             std::string_view& out);
 
 }  // namespace kalvo
 

@@ -1,29 +1,31 @@
 // One variable as the export's json, jsonl or csv give it: its fields read
-// but not yet checked against its type letter or the code page.
+// but not yet checked against its type letter or the code page. The texts
+// are views into the reader's buffers, valid until its next record.
 #ifndef KALVO_IMPORT_RECORD_H_
 #define KALVO_IMPORT_RECORD_H_
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kalvo {
 
 enum class ValueKind : unsigned char { kNull, kString, kNumber, kBool };
 
 struct Record {
-  std::string file;  // jsonl and csv: the file the record belongs to (UTF-8)
+  std::string_view file;  // jsonl and csv: the file the record belongs to (UTF-8)
   bool has_name = false;
-  std::string name;  // UTF-8
+  std::string_view name;  // UTF-8
   bool has_type = false;
-  std::string type;  // UTF-8: one character, or none for a NUL type byte
+  std::string_view type;  // UTF-8: one character, or none for a NUL type byte
   bool has_width = false, has_decimals = false;
   long long width = 0, decimals = 0;
   bool has_value = false;
   ValueKind kind = ValueKind::kNull;
-  std::string text;      // kString: UTF-8
-  double number = 0;     // kNumber: exact, from the shortest round-trip text
-  bool logical = false;  // kBool
-  std::string special;   // "text": nan, inf or -inf; else empty
+  std::string_view text;     // kString: UTF-8
+  double number = 0;         // kNumber: exact, from the shortest round-trip text
+  bool logical = false;      // kBool
+  std::string_view special;  // "text": nan, inf or -inf; else empty
   bool has_julian = false;
   double julian = 0;
   bool cut = false;
@@ -37,11 +39,7 @@ struct Record {
 
 // Clears r for the next record, keeping the capacity of its strings.
 inline void record_clear(Record& r) {
-  r.file.clear();
-  r.name.clear();
-  r.type.clear();
-  r.text.clear();
-  r.special.clear();
+  r.file = r.name = r.type = r.text = r.special = {};
   r.raw.clear();
   r.tail.clear();
   r.has_name = r.has_type = r.has_width = r.has_decimals = r.has_value = false;

@@ -13,20 +13,20 @@ namespace {
 
 constexpr double kBlankDate = 1.0E+100;
 
-bool is_digits(const std::string& s, std::size_t from, std::size_t n) {
+bool is_digits(std::string_view s, std::size_t from, std::size_t n) {
   for (std::size_t i = from; i < from + n; ++i)
     if (s[i] < '0' || s[i] > '9') return false;
   return true;
 }
 
-int digits(const std::string& s, std::size_t from, std::size_t n) {
+int digits(std::string_view s, std::size_t from, std::size_t n) {
   int v = 0;
   for (std::size_t i = from; i < from + n; ++i) v = v * 10 + (s[i] - '0');
   return v;
 }
 
 // YYYY-MM-DD, a day of the calendar that the listing shows.
-bool parse_date(const std::string& s, double& day) {
+bool parse_date(std::string_view s, double& day) {
   if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !is_digits(s, 0, 4) || !is_digits(s, 5, 2) ||
       !is_digits(s, 8, 2))
     return false;
@@ -45,7 +45,7 @@ bool same_double(double a, double b) {
 
 }  // namespace
 
-bool same_text(const Builder& b, const std::string& t, const char* s, std::size_t n,
+bool same_text(const Builder& b, std::string_view t, const char* s, std::size_t n,
                std::string& scratch) {
   if (encode_text(*b.encoder, t, b.page_name, scratch).empty() && scratch.size() == n &&
       std::memcmp(scratch.data(), s, n) == 0)
@@ -92,7 +92,7 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
       return "";
     case ValueKind::kString:
       if (!date) return "an N value is a number or null";
-      if (!parse_date(r.text, out)) return "bad date '" + r.text + "'";
+      if (!parse_date(r.text, out)) return "bad date '" + std::string(r.text) + "'";
       return "";
     case ValueKind::kBool:
       return date ? "a D value is a date text or null" : "an N value is a number or null";
@@ -105,7 +105,7 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
     } else if (r.special == "inf" || r.special == "-inf") {
       out = r.special[0] == '-' ? -HUGE_VAL : HUGE_VAL;
     } else {
-      return "bad text '" + r.special + "' (nan, inf or -inf)";
+      return "bad text '" + std::string(r.special) + "' (nan, inf or -inf)";
     }
     return "";
   }

@@ -16,7 +16,7 @@ namespace kalvo {
 std::string record_double(const Record& r, unsigned char type, double& out, bool& absent);
 
 // Whether the UTF-8 text t is what the code-page bytes s[0, n) stand for.
-bool same_text(const Builder& b, const std::string& t, const char* s, std::size_t n,
+bool same_text(const Builder& b, std::string_view t, const char* s, std::size_t n,
                std::string& scratch);
 
 // True when the variable stored as header + value (len bytes) reads back as

@@ -114,7 +114,7 @@ std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable
       return "an L value is true or false";
     }
   } else if (r.kind != ValueKind::kNull) {
-    return "the value of a variable of type '" + r.type + "' is null";
+    return "the value of a variable of type '" + std::string(r.type) + "' is null";
   }
   v.width = width;
   v.decimals = decimals;
@@ -158,7 +158,7 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
   if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
     return "type: " + p;
   if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
-    return "type '" + r.type + "' is not one ASCII letter";
+    return "type '" + std::string(r.type) + "' is not one ASCII letter";
   unsigned char type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
   // Raw bytes of the same type whose value was edited: the header is kept,
   // but for what the typed fields say.
