@@ -1,5 +1,6 @@
 #include "csv_input.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace kalvo {
@@ -40,11 +41,9 @@ std::string read_layout(const std::vector<CsvField>& fields, std::size_t n, Layo
 }
 
 std::string integer(const std::string& s, const char* what, long long& out) {
-  double d;
-  if (!parse_number(s.data(), s.size(), d) || d != static_cast<double>(static_cast<long long>(d)) ||
-      s.find_first_of(".eE") != std::string::npos)
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  if (ec != std::errc() || end != s.data() + s.size())
     return std::string("column '") + what + "' is not an integer";
-  out = static_cast<long long>(d);
   return "";
 }
 

@@ -45,6 +45,7 @@ std::string importer_record(Importer& im, const Record& r, bool grouped) {
     if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
     if (s != KALVO_OK) return output_failure(im.outputs, s, w);
   }
+  if (im.written != nullptr) im.written(im.written_ctx, r);
   if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
   return "";
 }

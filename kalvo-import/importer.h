@@ -18,6 +18,9 @@ struct Importer {
   bool in_file = false;
   bool tailed = false;  // the current file's tail is written: no record may follow
   std::string title;    // the current file's name
+  // Told of each record once it was written (the fuzzer's check).
+  void (*written)(void* ctx, const Record& r) = nullptr;
+  void* written_ctx = nullptr;
 };
 
 // json: a file object begins, and ends with its tail (maybe empty).

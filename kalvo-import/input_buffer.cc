@@ -16,8 +16,9 @@ bool input_fill(InputBuffer& in) {
   std::size_t before = in.end;
   while (!in.eof && in.error == 0 && in.end < kInputBufferSize) {
     errno = 0;
-    long n = read_memory_file(&in.handle, reinterpret_cast<unsigned char*>(in.data + in.end),
-                              kInputBufferSize - in.end);
+    auto* dst = reinterpret_cast<unsigned char*>(in.data + in.end);
+    long n = in.read != nullptr ? in.read(in.read_ctx, dst, kInputBufferSize - in.end)
+                                : read_memory_file(&in.handle, dst, kInputBufferSize - in.end);
     if (n < 0) {
       in.error = errno != 0 ? errno : EIO;
     } else if (n == 0) {

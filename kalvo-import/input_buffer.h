@@ -16,6 +16,10 @@ inline constexpr std::size_t kInputPadding = 64;
 
 struct InputBuffer {
   int handle = -1;
+  // Where the bytes come from: read_memory_file on handle unless set (the
+  // fuzzer's memory).
+  long (*read)(void* ctx, unsigned char* dst, std::size_t cap) = nullptr;
+  void* read_ctx = nullptr;
   std::string name;                // for messages
   char* data = nullptr;            // kInputBufferSize + kInputPadding bytes
   std::size_t begin = 0, end = 0;  // the bytes not yet taken

@@ -46,7 +46,8 @@ std::string outputs_begin(OutputSet& o, const std::string& title) {
     return "the output " + path + " is the input";
   kalvo_writer* w = nullptr;
   errno = 0;
-  int s = kalvo_create(path.c_str(), &w);
+  int s = o.sink != nullptr ? kalvo_create_callback(o.sink, o.sink_ctx, &w)
+                            : kalvo_create(path.c_str(), &w);
   if (s != KALVO_OK) return o.failure = open_failure(path, s == KALVO_ERR_OPEN ? errno : ENOMEM);
   o.pending.push_back({path, key, w});
   o.current = w;

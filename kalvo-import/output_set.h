@@ -30,6 +30,9 @@ struct OutputSet {
   // The failure to open or write an output: reported as it is, not at the
   // place in the input where it happened.
   std::string failure;
+  // When set, the one output (-o) goes to this sink instead of a file.
+  kalvo_write_fn sink = nullptr;
+  void* sink_ctx = nullptr;
 };
 
 // The last part of a file's name, after its last '/' or '\'; "" when that

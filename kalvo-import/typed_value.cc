@@ -31,7 +31,10 @@ bool parse_date(std::string_view s, double& day) {
       !is_digits(s, 8, 2))
     return false;
   day = kalvo_day_number(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
-  return day != 0;
+  // Before 1 March 1600 a day is no date of the listing's calendar: it would
+  // come back as a julian.
+  int y, m, d;
+  return day != 0 && kalvo_date(day, &y, &m, &d) == KALVO_DATE_DAY;
 }
 
 const char* special_of(double x) {
@@ -110,6 +113,11 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
     return "";
   }
   if (date && r.has_julian) {
+    // The export keeps only the days outside the calendar as julian.
+    int y, m, d;
+    int kind = kalvo_date(r.julian, &y, &m, &d);
+    if (kind == KALVO_DATE_DAY || kind == KALVO_DATE_BLANK)
+      return "julian inside the calendar's range: give the date itself";
     out = r.julian;
     return "";
   }

@@ -75,6 +75,8 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
       {"bad date", "in.jsonl",
        jsonl_record("\"name\":\"D\",\"type\":\"D\",\"value\":\"2023-02-30\""),
        "in.jsonl:1:1: variable D: bad date '2023-02-30'"},
+      {"date before the calendar", "in.csv", kCsvHead + "A,D,D,8,0,1600-02-29,,,false\n",
+       "in.csv:2: variable D: bad date '1600-02-29'"},
       {"short header hex", "in.jsonl",
        jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":true,\"header\":\"" +
                     kHeader32.substr(2) + "\",\"raw\":\"01\""),
