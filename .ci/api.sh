@@ -13,16 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v pkg-config >/dev/null || need+=(pkg-config)
-command -v abidiff >/dev/null || need+=(abigail-tools)
-command -v file >/dev/null || need+=(file)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}"
-fi
+tools/prerequisites.sh install build api
 
 fail() {
   echo "api.sh: FAIL: $*" >&2

@@ -47,10 +47,10 @@ check_listing() {
 
 # What kalvo-export exports from it.
 cat >"$tmp/sample.jsonl" <<'EXPORT'
-{"file":"EXAMPLES/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
-{"file":"EXAMPLES/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
+{"file":"examples/SAMPLE.MEM","name":"TOTAL","type":"N","width":10,"decimals":2,"value":123.45}
+{"file":"examples/SAMPLE.MEM","name":"CUSTNAME","type":"C","width":20,"decimals":0,"value":"Smith & Co"}
+{"file":"examples/SAMPLE.MEM","name":"ACTIVE","type":"L","width":1,"decimals":0,"value":true}
+{"file":"examples/SAMPLE.MEM","name":"DUEDATE","type":"D","width":8,"decimals":0,"value":"1990-01-01"}
 EXPORT
 
 # check_export KALVO_EXPORT: runs that kalvo-export on the example from the
@@ -69,7 +69,7 @@ check_page() {
   local headings=(NAME SYNOPSIS DESCRIPTION 'EXIT STATUS')
   case $2 in
     kalvo) headings+=('FILE FORMAT' EXAMPLES NOTES) ;;
-    kalvo-export) headings+=(OPTIONS VALUES FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
+    kalvo-export) headings+=(OPTIONS VALUES 'SUSPECT FILES' FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
     kalvo-import) headings+=(OPTIONS VALUES EXAMPLES 'SEE ALSO') ;;
   esac
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
@@ -163,10 +163,10 @@ for program in "${programs[@]}"; do
   expected+=("bin/$program" "share/man/man1/$program.1.gz")
 done
 
-# The library's files: libkalvo1's and libkalvo-dev's, in the multiarch
-# folder.
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-lib=lib/$multiarch
+# The library's files: libkalvo1's and libkalvo-dev's, in the build's
+# LIBDIR (lib/MULTIARCH unless the build was told otherwise).
+lib=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$lib" ] || fail "$build/CMakeCache.txt has no CMAKE_INSTALL_LIBDIR"
 lib_files=("$lib/libkalvo.so.1.1.0" "$lib/libkalvo.so.1"
   share/doc/libkalvo1/changelog.gz share/doc/libkalvo1/copyright)
 dev_files=(include/kalvo.h "$lib/libkalvo.a" "$lib/libkalvo.so" "$lib/pkgconfig/kalvo.pc"
@@ -282,7 +282,10 @@ for program in "${programs[@]}"; do
       -e '^ Fortify Source functions: unknown, no protectable libc functions used$'; then
     fail "hardening-check has an item for $program that is not yes"
   fi
-  if objdump -d --no-show-raw-insn "$binary" | grep -E 'sub +\$0x([0-9a-f]{4,}),%rsp'; then
+  # (A sign-extended negative, such as the sub $-128 that stands for an
+  # add of 128, frees stack rather than taking it.)
+  if objdump -d --no-show-raw-insn "$binary" | grep -E 'sub +\$0x([0-9a-f]{4,}),%rsp' |
+    grep -Ev 'sub +\$0xf{8}[0-9a-f]{8},%rsp'; then
     grep -q '^ Stack clash protection: yes' "$tmp/hardening.out" ||
       fail "$program has a stack frame of 4 KiB or more, yet no stack clash probes"
   fi

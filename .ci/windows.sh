@@ -12,8 +12,9 @@
 #      LICENSE; unpacked into an empty folder, its programs run from there
 #      and import no DLL that Windows does not provide.
 #   4. kalvo-export.exe: its output in Python's json and csv and in sqlite3,
-#      code pages through MultiByteToWideChar, standard input and --output,
-#      and the same bytes as the POSIX build (CSV rows end in CR LF).
+#      code pages through MultiByteToWideChar, standard input and --output
+#      (an input as the output refused, NUL written to), and the same bytes
+#      as the POSIX build (CSV rows end in CR LF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -128,17 +129,17 @@ crlf() { perl -pe 's/\n/\r\n/g'; }
 
 failed=0
 ran=0
-# check NAME STATUS WANT_FILE LINE: runs LINE (the rest of a command line
-# after the program) from a batch file in $w, and compares standard output
-# byte for byte with WANT_FILE, the exit status with STATUS, and standard
-# error with nothing.
+# check NAME STATUS WANT_FILE LINE [EXE_WORD] [WANT_ERR]: runs LINE (the rest
+# of a command line after the program) from a batch file in $w, and compares
+# standard output byte for byte with WANT_FILE, the exit status with STATUS,
+# and standard error with WANT_ERR (by default nothing).
 check() {
-  local name=$1 status=$2 want=$3 line=$4 exe_word=${5:-$quoted_exe}
+  local name=$1 status=$2 want=$3 line=$4 exe_word=${5:-$quoted_exe} want_err=${6:-/dev/null}
   local bat=$tmp/bat/$name.bat got=$tmp/$name.out err=$tmp/$name.err rc=0
   printf '@%s%s\r\n' "$exe_word" "$line" >"$bat"
   (cd "$w" && timeout 60 wine cmd /c "$(winpath "$bat")") >"$got" 2>"$err" || rc=$?
   ran=$((ran + 1))
-  if cmp -s "$want" "$got" && [ "$rc" = "$status" ] && [ ! -s "$err" ]; then
+  if cmp -s "$want" "$got" && [ "$rc" = "$status" ] && cmp -s "$want_err" "$err"; then
     echo "windows: ok   $name"
     return
   fi
@@ -317,11 +318,48 @@ for c in json jsonl csv sqlite bytes; do
   fi
 done
 
+# --output: an input named as the output, by its name or as standard input,
+# is refused with status 2 and keeps its bytes (the file IDs compared must
+# match as Wine gives them); NUL, a character device, is written to.
+for how in name stdin; do
+  cp examples/SAMPLE.MEM "$w/SAME.MEM"
+  rc=0
+  if [ "$how" = name ]; then
+    (cd "$w" && timeout 60 wine "$export_exe" -o SAME.MEM same) >/dev/null 2>&1 || rc=$?
+  else
+    (cd "$w" && timeout 60 wine "$export_exe" -o SAME.MEM - <SAME.MEM) >/dev/null 2>&1 || rc=$?
+  fi
+  ran=$((ran + 1))
+  if [ "$rc" = 2 ] && cmp -s examples/SAMPLE.MEM "$w/SAME.MEM"; then
+    echo "windows: ok   export-input-as-output-$how"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL export-input-as-output-$how: status $rc, or the input changed"
+  fi
+  rm -f "$w/SAME.MEM"
+done
+rc=0
+(cd "$w" && timeout 60 wine "$export_exe" -o NUL a) >/dev/null 2>&1 || rc=$?
+ran=$((ran + 1))
+if [ "$rc" = 0 ] && [ ! -e "$w/NUL" ]; then
+  echo "windows: ok   export-to-nul"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL export-to-nul: status $rc"
+fi
+
 # A pattern expanded from the raw command line, the found files in byte
-# order, as the POSIX build exports the names written out.
+# order, as the POSIX build exports the names written out; the copies of
+# ALLTYPES.MEM draw the same warnings (CR LF line ends).
 (cd "$w" && "$src/build/bin/kalvo-export" -f jsonl C.MEM a.mem b.mem 'two words.mem') \
-  >"$tmp/want/export-pattern"
+  >"$tmp/want/export-pattern" 2>"$tmp/want/export-pattern.lf-err"
+crlf <"$tmp/want/export-pattern.lf-err" >"$tmp/want/export-pattern.err"
 check export-pattern 0 "$tmp/want/export-pattern" ' -f jsonl *.mem' \
+  "\"$(winpath "$export_exe")\"" "$tmp/want/export-pattern.err"
+# Names found by the DOS rules: the file field is the path as spelled on
+# disk (a.mem for a, C.MEM for c), as the POSIX build gives it.
+(cd "$w" && "$src/build/bin/kalvo-export" -f jsonl a c) >"$tmp/want/export-found-names"
+check export-found-names 0 "$tmp/want/export-found-names" ' -f jsonl a c' \
   "\"$(winpath "$export_exe")\""
 
 echo "windows: stage took $((SECONDS - started)) s"

@@ -2,9 +2,9 @@
 # Measures kalvo against the stdio baseline lister: generates the inputs,
 # builds, runs both interleaved several times and prints medians, ratios,
 # peak RSS, instruction counts (callgrind) and the micro-benchmarks. Then
-# kalvo-export beside kalvo's listing: the big file as JSON Lines, and the
-# peak RSS of every format; and kalvo-import beside the export, reading
-# back the big file's JSON Lines (and CSV) into a memory file.
+# kalvo-export beside kalvo's listing: the big file in every format, its
+# time over the listing's and its peak RSS; and kalvo-import beside the
+# export, reading back the big file's JSON Lines (and CSV) into a memory file.
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -102,6 +102,12 @@ measure() {
 median() { sort -n "$results/times.$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 max_rss() { sort -n "$results/rss.$1" | tail -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# pair_ratio NAME OTHER: the median over the runs of NAME's time over OTHER's
+# in the same run.
+pair_ratio() {
+  paste "$results/times.$1" "$results/times.$2" | awk '{ print $1 / $2 }' | sort -n |
+    awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
 
 echo "== timing: $runs runs of each, interleaved"
@@ -115,8 +121,10 @@ for ((i = 0; i < runs; ++i)); do
     [ $who = b ] && prog=$baseline
     measure ${who}_big "$inputs" "$prog" BIG.MEM
   done
-  # The export beside the listing, and each of its formats.
+  # Each format side by side with a listing of its own, so that the pair
+  # sees the same load on the machine.
   for f in "${formats[@]}"; do
+    measure kx_$f "$inputs" "$kalvo" BIG.MEM
     measure x_$f "$inputs" "$export" --format=$f BIG.MEM
   done
   # The import beside the export of the same file (/dev/null is written
@@ -184,12 +192,12 @@ row "instructions per variable (less start-up)" "$k_per" "$b_per" "$(ratio "$k_p
 echo
 echo "kalvo-export beside kalvo's listing, $big variables, to /dev/null"
 row comparison kalvo-export "kalvo list" ratio goal met
-r=$(ratio "$(median x_jsonl)" "$k_big")
-row "one big file as jsonl" "$(ms "$(median x_jsonl)")" "$(ms "$k_big")" "$r" "<= 2.0" \
-  "$(met "$r" 2.0)"
+# Each format over the listing run just before it: the median of the ratios.
 for f in "${formats[@]}"; do
+  r=$(pair_ratio x_$f kx_$f)
+  row "one big file as $f" "$(ms "$(median x_$f)")" "$(ms "$(median kx_$f)")" "$r" "<= 1.5" \
+    "$(met "$r" 1.5)"
   rss=$(max_rss x_$f)
-  row "$f: time" "$(ms "$(median x_$f)")" "" "" "" ""
   row "$f: peak RSS" "$(kib_to_mib "$rss")" "$(kib_to_mib "$rss_k")" "" "<= 10 MiB" \
     "$(met "$rss" 10240)"
 done

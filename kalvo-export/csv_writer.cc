@@ -35,7 +35,8 @@ void csv_variable(Writer& w, const Variable& v) {
     p = put_csv_field(p, e, v.name, v.name_len);
   }
   *p++ = d;
-  p = put_csv_field(p, e, &v.type, v.type != 0 ? 1 : 0);
+  std::memcpy(p, w.type_field[v.type & 0x7F], sizeof w.type_field[0]);
+  p += w.type_len[v.type & 0x7F];
   *p++ = d;
   p = put_small(p, v.width);
   *p++ = d;
@@ -51,9 +52,9 @@ void csv_variable(Writer& w, const Variable& v) {
     p = put_text(o, p, e, v.text, v.text_len);
   }
   *p++ = d;
-  p = v.special != Special::kNone ? put_special(p, v.special) : put(p, w.style.null_text);
+  p = v.special != Special::kNone ? put_special(p, v.special) : put_null(p, w.style);
   *p++ = d;
-  p = v.has_julian ? put_number(p, v.julian) : put(p, w.style.null_text);
+  p = v.has_julian ? put_number(p, v.julian) : put_null(p, w.style);
   *p++ = d;
   p = v.cut ? put(p, "true") : put(p, "false");
   if (w.raw) p = put_raw_csv(o, p, v, d);

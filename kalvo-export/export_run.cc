@@ -4,28 +4,23 @@
 #include <cstring>
 #include <string>
 
-#include "block_reader.h"
-#include "export_walk.h"
+#include "export_file.h"
+#include "input_files.h"
 #include "options.h"
 #include "output_file.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/standard_input.h"
 #include "platform/std_streams.h"
-#include "platform/wildcard.h"
 #include "same_file.h"
 #include "text_out.h"
-#include "working_name.h"
 #include "writer.h"
 
 namespace kalvo {
 namespace {
 
-constexpr std::size_t kInputBlock = 64 * 1024;
 constexpr std::size_t kOutputBlock = 64 * 1024;
 
-unsigned char g_input[kInputBlock];
-unsigned char g_text[kMaxTextSize];
 char g_output[kOutputBlock];
 Writer g_writer;
 
@@ -58,17 +53,9 @@ int print_text(const std::string& text) {
   return 0;
 }
 
-// Exports one file that is open on handle.
-void export_file(Writer& w, const std::string& title, int handle) {
-  writer_begin_file(w, title);
-  BlockReader in;
-  reader_init(in, read_memory_file, &handle, g_input, sizeof g_input);
-  export_variables(in, w, g_text);
-  writer_end_file(w);
-}
-
-// Exports every file word; returns 1 if any could not be opened.
-int export_files(Writer& w, const std::vector<Word>& files) {
+// Exports every file word; returns 1 if any could not be opened or was
+// left out.
+int export_files(Writer& w, const std::vector<Word>& files, bool strict) {
   int status = 0;
   for (const Word& word : files) {
     if (w.out->error != 0) break;
@@ -79,20 +66,20 @@ int export_files(Writer& w, const std::vector<Word>& files) {
         status = 1;
         continue;
       }
-      export_file(w, "-", handle);
+      if (export_file(w, "-", handle, strict) != 0) status = 1;
       continue;
     }
-    for (const std::string& arg : expand_words({word}, list_directory)) {
+    for (const std::string& arg : input_names(word)) {
       if (w.out->error != 0) break;
-      std::string name = working_name(arg);
-      errno = 0;
-      int handle = open_memory_file(name);
+      std::string path;
+      int err = 0;
+      int handle = open_input(arg, path, &err);
       if (handle < 0) {
-        print_failure(name, errno != 0 ? errno : ENOENT);
+        print_failure(arg, err);  // named as typed
         status = 1;
         continue;
       }
-      export_file(w, name, handle);
+      if (export_file(w, path, handle, strict) != 0) status = 1;
       // Closed at once, so a run can name any number of files.
       close_memory_file(handle);
     }
@@ -117,6 +104,8 @@ int export_main(const std::vector<Word>& words) {
   static CodePage page;
   if (std::string problem = load_code_page(options.encoding, page); !problem.empty())
     return usage_error(problem);
+  if (options.table_given && options.format != Format::kSql)
+    print_error("warning: --table has no effect: only the sql format has a table");
 
   OutputFile file;
   bool to_file = !options.output.empty();
@@ -133,7 +122,7 @@ int export_main(const std::vector<Word>& words) {
   Writer& w = g_writer;
   writer_init(w, options, page, out, options.format == Format::kCsv ? kLineEnd : "\n");
   writer_start(w);
-  int status = export_files(w, options.files);
+  int status = export_files(w, options.files, options.strict);
   writer_finish(w);
   bool written = out_flush(out);
   if (!written) {

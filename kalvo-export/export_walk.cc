@@ -46,12 +46,21 @@ void set_date(Variable& v, double d) {
   }
 }
 
+// Records the first odd variable; true when this is it.
+bool note_odd(WalkState& st, unsigned char letter) {
+  if (st.odd_met) return false;
+  st.odd_met = true;
+  st.odd_position = st.position;
+  st.odd_offset = st.offset;
+  st.odd_letter = letter;
+  return true;
+}
+
 }  // namespace
 
-std::size_t export_variables(BlockReader& in, Writer& w, unsigned char* text_buffer) {
+bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, WalkState& st) {
   unsigned char header_scratch[kHeaderSize];
   unsigned char value_scratch[kDoubleValueSize];
-  std::size_t position = 0;
   Variable v;
   // Once output has failed nothing more can be written, and an endless
   // input (a device, a pipe) would otherwise keep the run going for ever.
@@ -64,7 +73,7 @@ std::size_t export_variables(BlockReader& in, Writer& w, unsigned char* text_buf
     }
     // Everything is taken from the header before the value is read: the
     // header may lie in the input block, which the next read can refill.
-    v.position = ++position;
+    v.position = ++st.position;
     std::memcpy(v.name, header + kNameOffset, kNameSize);
     v.name_len = header_name_length(header);
     v.type = header_type(header);
@@ -77,6 +86,8 @@ std::size_t export_variables(BlockReader& in, Writer& w, unsigned char* text_buf
     v.cut = false;
     if (w.raw) std::memcpy(v.header, header, kHeaderSize);
 
+    v.value = value_scratch;  // none, until the value is read
+    v.value_len = 0;
     std::size_t got = 0;
     const unsigned char* stored = nullptr;
     switch (v.type) {
@@ -114,18 +125,47 @@ std::size_t export_variables(BlockReader& in, Writer& w, unsigned char* text_buf
         break;
       }
       default:
-        break;  // no value
+        // No value. The first such variable is exported, then told.
+        if (note_odd(st, v.type)) {
+          writer_variable(w, v);
+          st.offset += kHeaderSize;
+          return true;
+        }
+        break;
     }
     v.cut = got < size;
     v.value = stored != nullptr ? stored : value_scratch;
     v.value_len = got;
     writer_variable(w, v);
+    st.offset += kHeaderSize + got;
     if (v.cut) {
       writer_tail(w, nullptr, 0);
       break;  // the file ends inside this value
     }
   }
-  return position;
+  return false;
+}
+
+std::size_t export_variables(BlockReader& in, Writer& w, unsigned char* text_buffer) {
+  WalkState st;
+  while (walk_variables(in, w, text_buffer, st)) {
+  }
+  return st.position;
+}
+
+bool find_odd_variable(BlockReader& in, unsigned char* text_buffer, WalkState& st) {
+  unsigned char header_scratch[kHeaderSize];
+  for (;;) {
+    const unsigned char* header = next_header(in, header_scratch);
+    if (header == nullptr) return false;
+    ++st.position;
+    unsigned char letter = header_type(header);
+    if (!is_known_type(letter) && note_odd(st, letter)) return true;
+    std::size_t size = value_size(header), got = 0;
+    reader_take(in, size, text_buffer, &got);
+    st.offset += kHeaderSize + got;
+    if (got < size) return false;
+  }
 }
 
 }  // namespace kalvo

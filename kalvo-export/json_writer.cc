@@ -22,18 +22,14 @@ void json_begin_file(Writer& w, const std::string& title) {
   head += title_text(w, "{\"file\":\"", title, "\",\"variables\":[");
   head += w.line_end;
   out_bytes(*w.out, head.data(), head.size());
-  set_file_prefix(w, "{\"name\":\"");
+  set_file_prefix(w, "," + std::string(w.line_end) + "{\"name\":\"");
 }
 
 void json_variable(Writer& w, const Variable& v) {
   TextOut& o = *w.out;
   const EscapeTable& e = w.escape;
-  if (w.format == Format::kJson && w.variables > 0) {
-    char* q = out_reserve(o, 3);
-    *q++ = ',';
-    out_commit_to(o, put_line_end(q, w));
-  }
-  char* p = begin_record(w);
+  // JSON: records after the first of a file start with their separator.
+  char* p = begin_record(w, w.variables == 0);
   p = put_name(p, e, v.name, v.name_len);
   p = put(p, "\",\"type\":\"");
   if (v.type != 0) p = put_escaped_byte(p, e, v.type);

@@ -22,7 +22,10 @@ bool bad(Options& options, std::string problem) {
   return false;
 }
 
-bool set_format(Options& options, ParseState& state, const std::string& value) {
+bool set_format(Options& options, ParseState& state, const std::string& typed) {
+  std::string value = typed;  // CSV is csv
+  for (char& c : value)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   state.tsv = value == "tsv";
   if (value == "json") {
     options.format = Format::kJson;
@@ -33,7 +36,7 @@ bool set_format(Options& options, ParseState& state, const std::string& value) {
   } else if (value == "sql") {
     options.format = Format::kSql;
   } else {
-    return bad(options, "unknown format '" + value + "' (json, jsonl, csv, tsv or sql)");
+    return bad(options, "unknown format '" + typed + "' (json, jsonl, csv, tsv or sql)");
   }
   return true;
 }
@@ -81,6 +84,7 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
                                 "' (1 to 63 letters, digits and underscores, not starting with "
                                 "a digit)");
       options.table = value;
+      options.table_given = true;
       return true;
     case Key::kOutput:
       if (value.empty()) return bad(options, "empty output file name");
@@ -124,6 +128,9 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
       return true;
     case Key::kVersion:
       options.action = Action::kVersion;
+      return true;
+    case Key::kStrict:
+      options.strict = true;
       return true;
   }
   return true;

@@ -23,6 +23,7 @@ enum class Key : unsigned char {
   kNoCreate,
   kDropTable,
   kSqlDialect,
+  kStrict,
   kHelp,
   kVersion,
 };

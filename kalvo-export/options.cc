@@ -16,9 +16,10 @@ const char kHelpText[] =
     "Usage: kalvo-export [--format=json|jsonl|csv|tsv|sql] [--encoding=CODEPAGE] [--table=NAME] "
     "[--output=FILE] [OPTION]... [--] FILE...\n"
     "Export the variables saved in MS-DOS memory files as JSON, JSON Lines, CSV, TSV\n"
-    "or SQL, typed and in UTF-8. FILE is named as for kalvo (.mem is added, the name is\n"
+    "or SQL, typed and in UTF-8. A FILE that exists is read as typed (a device or a\n"
+    "FIFO too); any other is named as for kalvo (.mem is added, the name is\n"
     "upper-cased and found without regard to case, wildcards are expanded); '-'\n"
-    "alone reads standard input.\n"
+    "alone reads standard input. The 'file' field is the path that was opened.\n"
     "\n"
     "  -f, --format=FORMAT      json (the default): one document, an array with an\n"
     "                           object per file; jsonl: one object per variable and\n"
@@ -31,6 +32,9 @@ const char kHelpText[] =
     "                           underscores, at most 63, not starting with a digit\n"
     "  -o, --output=FILE        write FILE, replacing it only when the whole export\n"
     "                           has succeeded (default: standard output)\n"
+    "      --strict             a file with a type letter other than C, N, D or L\n"
+    "                           is an error, and none of its records is written\n"
+    "                           (without it: one warning, and all are written)\n"
     "      --variables=PATTERN[,PATTERN...]  only the variables whose names match,\n"
     "                           with * and ? as in file names, in any case\n"
     "      --round              numbers rounded to their decimals, as the listing\n"
@@ -78,6 +82,7 @@ constexpr OptionName kOptions[] = {
     {"no-create", 0, Key::kNoCreate, false},
     {"drop-table", 0, Key::kDropTable, false},
     {"sql-dialect", 0, Key::kSqlDialect, true},
+    {"strict", 0, Key::kStrict, false},
     {"help", 'h', Key::kHelp, false},
     {"version", 'V', Key::kVersion, false},
 };

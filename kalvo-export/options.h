@@ -24,7 +24,7 @@ enum class Action : unsigned char {
 };
 
 // The longest text --null takes.
-inline constexpr std::size_t kNullMax = 80;
+inline constexpr std::size_t kNullMax = 40;
 
 struct Options {
   Action action = Action::kExport;
@@ -46,18 +46,22 @@ struct Options {
   bool raw = false;         // the stored bytes too, in hex (json, jsonl, csv)
   std::vector<Word> files;  // the file words, unexpanded, in order; "-" is standard input
   std::string problem;      // for kUsageError: what is wrong, without the program's name
+
+  bool table_given = false;  // --table was given (only the sql format has a table)
+  bool strict = false;       // --strict: a file with an odd type letter is an error
 };
 
 // Reads GNU-style options from the words: --format=F, --format F, -f F and
 // -fF (likewise --encoding/-e, --table/-t, --output/-o), --help/-h,
-// --version/-V, the long-only options of kHelpText, and unambiguous
-// abbreviations of the long names. --delimiter wins over the tab that
-// --format=tsv sets, whatever their order. Options
+// --version/-V, --strict, the long-only options of kHelpText, and
+// unambiguous abbreviations of the long names. --delimiter wins over the tab
+// that --format=tsv sets, whatever their order. Options
 // may come anywhere before "--"; every word after it, and every word that
 // does not start with '-' (a lone "-" too), is a file. When an option is
 // repeated the last one wins. The first --help, --version or problem met
 // decides the action; with neither, no file at all is a problem. The
 // encoding is not checked here: only the platform's converter can tell.
+// Format names are read without regard to ASCII case.
 Options parse_options(const std::vector<Word>& words);
 
 // "Usage: kalvo-export [--format=...] ... FILE...\n" and the hint to --help.

@@ -12,8 +12,8 @@ namespace kalvo {
 
 // The name of the first input that is the same file as the regular file at
 // output (symlinks and hard links followed, the input found as the export
-// will find it: by the name rules, wildcards expanded; "-" for standard
-// input). Empty when none is, or when output is no regular file: a device
+// will find it: as typed, else by the name rules, wildcards expanded; "-"
+// for standard input). Empty when none is, or when output is no regular file: a device
 // or pipe is written as it is, and nothing in it is replaced.
 std::string input_at_output(const std::vector<Word>& files, const std::string& output);
 

@@ -121,7 +121,7 @@ void sql_start(Writer& w) {
 }
 
 void sql_begin_file(Writer& w, const std::string& title) {
-  set_file_prefix(w, title_text(w, "('", title, "', "));
+  set_file_prefix(w, "," + std::string(w.line_end) + title_text(w, "('", title, "', "));
 }
 
 void sql_variable(Writer& w, const Variable& v) {
@@ -130,15 +130,9 @@ void sql_variable(Writer& w, const Variable& v) {
   // Rows go in INSERTs of up to kBatchRows, and of about kBatchText text
   // bytes at the most, which keeps a statement far below the servers'
   // limits on its size.
-  char* q = out_reserve(o, w.insert_head.size() + 2);
-  if (w.batch_rows == 0) {
-    q = put(q, w.insert_head);
-  } else {
-    *q++ = ',';
-    q = put_line_end(q, w);
-  }
-  out_commit_to(o, q);
-  char* p = begin_record(w);
+  // The rows after the first of a statement start with their separator.
+  if (w.batch_rows == 0) out_bytes(o, w.insert_head.data(), w.insert_head.size());
+  char* p = begin_record(w, w.batch_rows == 0);
   p = put_position(p, w, v.position);
   p = put(p, ", ");
   *p++ = '\'';

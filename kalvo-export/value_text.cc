@@ -93,23 +93,10 @@ double rounded_number(double d, int decimals) {
   return r == 0 ? 0.0 : r;  // a negative that rounds to zero is shown as zero
 }
 
-char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
-  switch (v.kind) {
-    case ValueKind::kNumber:
-      return put_number(p, number_of(v, s));
-    case ValueKind::kDate:
-      if (s.date_quote == 0) return put_iso_date(p, v.date);
-      *p++ = s.date_quote;
-      p = put_iso_date(p, v.date);
-      *p++ = s.date_quote;
-      return p;
-    case ValueKind::kLogical:
-      return v.logical ? put(p, "true") : put(p, "false");
-    case ValueKind::kText:  // written by the format itself
-    case ValueKind::kNull:
-      break;
-  }
-  return put(p, s.null_text);
+void set_null_text(ValueStyle& s, const std::string& text) {
+  std::memset(s.null_text, 0, sizeof s.null_text);
+  s.null_len = text.size() < sizeof s.null_text - 16 ? text.size() : sizeof s.null_text - 16;
+  std::memcpy(s.null_text, text.data(), s.null_len);
 }
 
 }  // namespace kalvo

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "date_text.h"
+#include "options.h"
+#include "put.h"
+#include "shortest_number.h"
 #include "variable.h"
 
 namespace kalvo {
@@ -48,10 +51,27 @@ double rounded_number(double d, int decimals);
 
 // How a format writes the values put_scalar writes.
 struct ValueStyle {
-  char date_quote = 0;    // what encloses a date, or 0
-  bool round = false;     // numbers through rounded_number
-  std::string null_text;  // what a null is, ready to copy (from at most kNullMax bytes)
+  char date_quote = 0;  // what encloses a date, or 0
+  bool round = false;   // numbers through rounded_number
+  // What a null is, ready to copy (made from at most kNullMax bytes, each
+  // at most 3 in UTF-8, and its quotes),
+  // padded with NULs for a fixed-size copy.
+  char null_text[3 * kNullMax + 2 + 16] = {};
+  std::size_t null_len = 0;
 };
+
+// Sets what a null is.
+void set_null_text(ValueStyle& s, const std::string& text);
+
+// The null text of the style; the room at p holds 16 bytes more.
+inline char* put_null(char* p, const ValueStyle& s) {
+  if (s.null_len <= 16) {
+    std::memcpy(p, s.null_text, 16);
+  } else {
+    std::memcpy(p, s.null_text, s.null_len);
+  }
+  return p + s.null_len;
+}
 
 // The number of v (kNumber) as the style writes it.
 inline double number_of(const Variable& v, const ValueStyle& s) {
@@ -60,7 +80,24 @@ inline double number_of(const Variable& v, const ValueStyle& s) {
 
 // The value of v when it is no text: a number, a date, a logical (true or
 // false) or the null text. Returns the end.
-char* put_scalar(char* p, const Variable& v, const ValueStyle& s);
+inline char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
+  switch (v.kind) {
+    case ValueKind::kNumber:
+      return put_number(p, number_of(v, s));
+    case ValueKind::kDate:
+      if (s.date_quote == 0) return put_iso_date(p, v.date);
+      *p++ = s.date_quote;
+      p = put_iso_date(p, v.date);
+      *p++ = s.date_quote;
+      return p;
+    case ValueKind::kLogical:
+      return v.logical ? put(p, "true") : put(p, "false");
+    case ValueKind::kText:  // written by the format itself
+    case ValueKind::kNull:
+      break;
+  }
+  return put_null(p, s);
+}
 
 }  // namespace kalvo
 

@@ -44,11 +44,21 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   w.raw = options.raw;
   if (format == Format::kJson || format == Format::kJsonl) {
     w.style.date_quote = '"';
-    w.style.null_text = "null";
+    set_null_text(w.style, "null");
   } else if (format == Format::kCsv) {
-    w.style.null_text = csv_null(w, valid_utf8(options.null_text));
+    set_null_text(w.style, csv_null(w, valid_utf8(options.null_text)));
+    for (int b = 0; b < 128; ++b) {
+      auto letter = static_cast<unsigned char>(b);
+      char field[8 + 2 + 8];  // as put_csv_field writes a byte, and its quotes
+      std::size_t n =
+          static_cast<std::size_t>(put_csv_field(field, w.escape, &letter, b != 0 ? 1 : 0) - field);
+      std::memset(w.type_field[b], 0, sizeof w.type_field[b]);
+      std::memcpy(w.type_field[b], field, n);
+      w.type_len[b] = static_cast<unsigned char>(n);
+    }
   }
   w.header = options.header;
+  w.separator_len = format == Format::kJson || format == Format::kSql ? 1 + w.line_end_len : 0;
   w.table = quoted_identifier(w, options.table);
   w.create_table = options.create_table;
   w.drop_table = options.drop_table;
@@ -99,8 +109,8 @@ void set_file_prefix(Writer& w, std::string prefix) {
     std::memcpy(w.prefix_copy, w.file_prefix.data(), w.file_prefix.size());
 }
 
-char* begin_long_record(Writer& w) {
-  out_bytes(*w.out, w.file_prefix.data(), w.file_prefix.size());
+char* begin_long_record(Writer& w, std::size_t skip) {
+  out_bytes(*w.out, w.file_prefix.data() + skip, w.file_prefix.size() - skip);
   return out_reserve(*w.out, kRecordRoom);
 }
 

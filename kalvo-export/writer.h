@@ -33,12 +33,19 @@ struct Writer {
   Escaping how;
   EscapeTable escape;
   ValueStyle style;
-  std::string table;              // the SQL table, as a quoted identifier
-  std::string file_prefix;        // what starts each variable's record of the current file
-  char prefix_copy[kPrefixCopy];  // file_prefix padded with NULs, when it fits
-  bool header = true;             // CSV: the header row
-  bool raw = false;               // --raw: header, raw and tail fields
-  std::string tail;               // --raw, json: the current file's tail, in hex
+  std::string table;                  // the SQL table, as a quoted identifier
+  std::string file_prefix;            // what starts each variable's record of the current file
+  char prefix_copy[kPrefixCopy + 8];  // file_prefix padded with NULs, when it fits
+  // JSON and SQL: the prefix starts with the records' separator (a comma
+  // and a line end), of this many bytes, which the first record leaves out.
+  std::size_t separator_len = 0;
+  bool header = true;  // CSV: the header row
+  // CSV: each type letter's field (0 for the NUL type: the empty text),
+  // padded for a fixed-size copy.
+  char type_field[128][16];
+  unsigned char type_len[128];
+  bool raw = false;  // --raw: header, raw and tail fields
+  std::string tail;  // --raw, json: the current file's tail, in hex
   // SQL
   bool create_table = true;    // CREATE TABLE IF NOT EXISTS before the rows
   bool drop_table = false;     // DROP TABLE IF EXISTS before that
@@ -96,16 +103,18 @@ inline constexpr std::size_t kBatchRows = 1000;
 inline constexpr std::size_t kBatchText = 128 * 1024;
 
 // Reserves the room of one record in w's output and writes the file's
-// record prefix into it; returns the end. The room after it is kRecordRoom
-// (put.h). A prefix longer than kPrefixCopy goes through begin_long_record.
-char* begin_long_record(Writer& w);
-inline char* begin_record(Writer& w) {
+// record prefix into it, without its separator when first is set; returns
+// the end. The room after it is kRecordRoom (put.h). A prefix longer than
+// kPrefixCopy goes through begin_long_record.
+char* begin_long_record(Writer& w, std::size_t skip);
+inline char* begin_record(Writer& w, bool first = false) {
+  std::size_t skip = first ? w.separator_len : 0;
   std::size_t n = w.file_prefix.size();
-  if (n > kPrefixCopy) return begin_long_record(w);
+  if (n > kPrefixCopy) return begin_long_record(w, skip);
   // One fixed-size copy, cheaper than a call for the few bytes.
   char* p = out_reserve(*w.out, kPrefixCopy + kRecordRoom);
-  std::memcpy(p, w.prefix_copy, kPrefixCopy);
-  return p + n;
+  std::memcpy(p, w.prefix_copy + skip, kPrefixCopy);
+  return p + n - skip;
 }
 
 // Sets the record prefix of the current file.

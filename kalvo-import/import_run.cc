@@ -76,7 +76,7 @@ int import_main(const std::vector<Word>& words) {
   in.data = g_input;
   bool from_stdin = options.input == "-";
   errno = 0;
-  in.handle = from_stdin ? open_standard_input() : open_memory_file(options.input);
+  in.handle = from_stdin ? open_standard_input() : open_exact_file(options.input);
   if (in.handle < 0) {
     print_error(options.input + ": " + std::strerror(errno != 0 ? errno : ENOENT));
     return 1;
@@ -88,7 +88,7 @@ int import_main(const std::vector<Word>& words) {
   out.has_input_id = handle_file_id(in.handle, out.input_id);
   FileId id;
   if (out.has_input_id && !out.output.empty() && regular_file_id(out.output, id) &&
-      id == out.input_id)
+      same_file(id, out.input_id))
     return usage_error("the output " + out.output + " is the input " + options.input);
   encoder_init(g_encoder, page);
   im.builder.encoder = &g_encoder;

@@ -42,7 +42,7 @@ std::string outputs_begin(OutputSet& o, const std::string& title) {
     path = o.directory + "/" + last;
   }
   FileId id;
-  if (o.has_input_id && regular_file_id(path, id) && id == o.input_id)
+  if (o.has_input_id && regular_file_id(path, id) && same_file(id, o.input_id))
     return "the output " + path + " is the input";
   kalvo_writer* w = nullptr;
   errno = 0;

@@ -63,10 +63,17 @@ if(WIN32)
     PREFIX ""
     IMPORT_PREFIX lib
     RUNTIME_OUTPUT_NAME kalvo-${PROJECT_VERSION_MAJOR})
-  target_link_options(kalvo_shared PRIVATE -static -static-libgcc -static-libstdc++)
+  # No link time in its export table: the same sources give the same DLL.
+  target_link_options(kalvo_shared PRIVATE -static -static-libgcc -static-libstdc++
+                      -Wl,--no-insert-timestamp)
 elseif(NOT APPLE)
   set(kalvo_map ${CMAKE_CURRENT_SOURCE_DIR}/kalvo.map)
-  target_link_options(kalvo_shared PRIVATE -Wl,--version-script=${kalvo_map} -Wl,--no-undefined)
+  target_link_options(kalvo_shared PRIVATE -Wl,--version-script=${kalvo_map})
+  # Every symbol is found at link time; but under clang's sanitizers the
+  # runtime comes with the program, not with the library.
+  if(NOT KALVO_SANITIZE AND NOT KALVO_FUZZ)
+    target_link_options(kalvo_shared PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(kalvo_shared PROPERTIES LINK_DEPENDS ${kalvo_map})
 endif()
 # The programs stay statically linked; the public library is built with them.

@@ -30,6 +30,8 @@ struct ReplaceTarget {
 
 namespace {
 
+bool g_force_named = false;
+
 // Anything that is not a regular file or a folder is written as it is.
 // Without O_TRUNC: a device or FIFO has nothing to cut. A socket cannot be
 // opened, only connected to.
@@ -74,6 +76,7 @@ int open_named(ReplaceTarget* t) {
 // kernel or file system cannot, a named file is made instead.
 int open_temp(ReplaceTarget* t) {
 #ifdef O_TMPFILE
+  if (g_force_named) return open_named(t);
   t->fd = open(t->dir.empty() ? "." : t->dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (t->fd >= 0) return 0;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
@@ -102,7 +105,15 @@ int start(ReplaceTarget* t, const char* path) {
   } else if (errno != ENOENT) {
     return errno;
   }
-  if (int err = resolve_links(path, t->target); err != 0) return err;
+  int descriptor;
+  if (int err = resolve_links(path, t->target, &descriptor); err != 0) return err;
+  if (descriptor >= 0) {
+    // Replacing the file behind an open descriptor would lose what it
+    // already holds (a log opened for appending) under its writer.
+    t->direct = true;
+    t->fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    return t->fd < 0 ? errno : 0;
+  }
   t->dir = folder_of(t->target);
   t->existed = stat(t->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (int err = open_temp(t); err != 0) return err;
@@ -196,6 +207,8 @@ void replace_abort(ReplaceTarget* t) {
   drop_temp(t);
   delete t;
 }
+
+void replace_force_named_temp(bool on) { g_force_named = on; }
 
 void replace_remove_pending() {
   pending_for_each([](const char* name) { unlink(name); });

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace kalvo {
 std::string folder_of(const std::string& path) {
@@ -16,11 +17,31 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// N for "/proc/self/fd/N", "/proc/PID/fd/N" of this process and
+// "/dev/fd/N"; otherwise -1.
+int descriptor_of(const std::string& p) {
+  std::string self = "/proc/" + std::to_string(static_cast<long>(getpid())) + "/fd/";
+  for (const std::string& prefix : {std::string("/proc/self/fd/"), std::string("/dev/fd/"), self}) {
+    if (p.size() <= prefix.size() || p.compare(0, prefix.size(), prefix) != 0) continue;
+    int n = 0;
+    for (std::size_t i = prefix.size(); i < p.size(); ++i) {
+      if (p[i] < '0' || p[i] > '9' || n > 100000) return -1;
+      n = n * 10 + (p[i] - '0');
+    }
+    return n;
+  }
+  return -1;
+}
+
 // The temporary file is made in the final target's folder: a rename works
-// only within one file system.
-int resolve_links(const std::string& path, std::string& out) {
+// only within one file system. A link to one of the process's own
+// descriptors (/dev/stdout is one) ends the walk: the file behind it is
+// written through that descriptor, as writing to standard output would.
+int resolve_links(const std::string& path, std::string& out, int* descriptor) {
   std::string p = path;
+  *descriptor = -1;
   for (int hops = 0; hops < 40; ++hops) {
+    if ((*descriptor = descriptor_of(p)) >= 0) return 0;
     struct stat st;
     bool found = lstat(p.c_str(), &st) == 0;
     if (!found && errno != ENOENT) return errno;
@@ -28,11 +49,13 @@ int resolve_links(const std::string& path, std::string& out) {
       out = p;
       return 0;
     }
-    char buf[PATH_MAX];
-    ssize_t n = readlink(p.c_str(), buf, sizeof buf);
+    // The link's text is read into the heap: a PATH_MAX buffer would give
+    // the function a stack frame of over a page.
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = readlink(p.c_str(), link.data(), link.size());
     if (n < 0) return errno;
-    if (static_cast<std::size_t>(n) == sizeof buf) return ENAMETOOLONG;
-    std::string link(buf, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) == link.size()) return ENAMETOOLONG;
+    link.resize(static_cast<std::size_t>(n));
     p = link[0] == '/' ? link : folder_of(p) + link;
   }
   return ELOOP;

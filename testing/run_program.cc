@@ -23,8 +23,14 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
+    if (options.stdin_closed) {
+      close(0);
+    } else if (options.stdin_fd >= 0) {
+      dup2(options.stdin_fd, 0);
+    } else {
+      const char* in = options.stdin_file.empty() ? "/dev/null" : options.stdin_file.c_str();
+      dup2(open(in, O_RDONLY), 0);
+    }
     if (options.stdout_to == StdoutTo::kPipe) {
       dup2(out_pipe[1], 1);
     } else if (options.stdout_to == StdoutTo::kDevFull) {
@@ -60,6 +66,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& d
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (options.on_start) options.on_start(pid);
   if (options.stop_when_pipe_full) {
     // A full pipe leaves the child blocked in a write that the pipe has
     // taken part of; a stop ends that write early. A child that exits

@@ -26,6 +26,12 @@ std::string mixed_file() {
   return file;
 }
 
+// The warning that the odd type letter of mixed_file() draws.
+std::string odd_warning(int position, int offset) {
+  return "kalvo-export: warning: T.MEM: variable " + std::to_string(position) + " at byte " +
+         std::to_string(offset) + " has the type letter 'X'; what follows may not be variables\n";
+}
+
 TEST(ExportOptions, CsvAndTsvSeparatorsHeaderAndNull) {
   const struct {
     std::vector<std::string> args;
@@ -58,9 +64,30 @@ TEST(ExportOptions, CsvAndTsvSeparatorsHeaderAndNull) {
        "\"value\":null}\n"},
   };
   for (const auto& c : cases) {
-    std::string out = export_memfile(mixed_file(), c.args);
+    std::string out = export_memfile(mixed_file(), c.args, odd_warning(3, 82));
     EXPECT_EQ(out, c.out) << c.args[0] << " " << c.args[1];
   }
+}
+
+// The longest null text, each byte an invalid one that becomes U+FFFD (3
+// bytes), in every null field of rows with the longest texts kept in a
+// record's room and longer ones.
+TEST(ExportOptions, LongestNullTextFitsEveryRow) {
+  std::string file;
+  add_header(file, "ODD", 'X', 1, 0);
+  add_character(file, "C1024", std::string(1024, '\xdb'), 1025);
+  add_character(file, "C5000", std::string(5000, '\xdb'), 5001);
+  std::string null;
+  for (int i = 0; i < 40; ++i) null += "\xef\xbf\xbd";
+  std::string block;  // CP437 0xDB, the full block
+  for (int i = 0; i < 1024; ++i) block += "\xe2\x96\x88";
+  std::string long_block;
+  for (int i = 0; i < 5000; ++i) long_block += "\xe2\x96\x88";
+  EXPECT_EQ(export_memfile(file, {"-f", "csv", "--no-header", "--null=" + std::string(40, '\xff')},
+                           odd_warning(1, 0)),
+            "T.MEM,ODD,X,1,0," + null + "," + null + "," + null + ",false\n" +
+                "T.MEM,C1024,C,0,4," + block + "," + null + "," + null + ",false\n" +
+                "T.MEM,C5000,C,136,19," + long_block + "," + null + "," + null + ",false\n");
 }
 
 // Letters match without regard to ASCII case, as in file names; the name

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,9 +22,16 @@ namespace {
 using namespace kalvo::testing;
 using nlohmann::json;
 
-std::vector<json> export_jsonl(const std::string& file, std::vector<std::string> args = {}) {
+std::vector<json> export_jsonl(const std::string& file, std::vector<std::string> args = {},
+                               const std::string& err = "") {
+  TempDir dir;
+  dir.put("T.MEM", file);
   args.insert(args.begin(), "--format=jsonl");
-  return parse_jsonl(export_memfile(file, args));
+  args.push_back("t");
+  RunResult r = run_export(dir.str(), args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, err);
+  return parse_jsonl(r.out);
 }
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
@@ -214,7 +220,10 @@ TEST(Export, OddTypesAndCutValues) {
   add_logical(f, "L", 0xFE);
   add_logical(f, "Z", 0);
   f += std::string(31, 'x');  // a cut header: the end of the file
-  std::vector<json> recs = export_jsonl(f);
+  std::vector<json> recs =
+      export_jsonl(f, {},
+                   "kalvo-export: warning: T.MEM: variable 1 at byte 0 has the type letter 'X'; "
+                   "what follows may not be variables\n");
   ASSERT_EQ(recs.size(), 4u);
   EXPECT_EQ(recs[0], json::parse(R"({"file":"T.MEM","name":"ODD","type":"X","width":7,)"
                                  R"("decimals":3,"value":null})"));
@@ -348,8 +357,7 @@ TEST(Export, TitlesOfAnyLengthAreEscaped) {
     add_numeric(file, "N", 2.5);
     add_logical(file, "L", 1);
     dir.put(folder + "/V.MEM", file);
-    std::string title = folder + "/V.MEM";
-    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string title = folder + "/V.MEM";  // the path opened: V.MEM found for v
     RunResult r = run_export(dir.str(), {"-f", "jsonl", folder + "/v"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<json> recs = parse_jsonl(r.out);

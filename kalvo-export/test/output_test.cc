@@ -51,7 +51,7 @@ TEST(Output, UnopenableFileInTheMiddle) {
     dir.put("A.MEM", two_variables("first"));
     dir.put("B.MEM", two_variables("second"));
     dir.mkdir("FOLDER.MEM");
-    std::string name = std::string(middle) == "missing" ? "MISSING.MEM" : "FOLDER.MEM";
+    std::string name = middle;  // named as typed
 
     RunResult json = run_export(dir.str(), {"a", middle, "b"});
     EXPECT_EQ(json.status, 1) << middle;

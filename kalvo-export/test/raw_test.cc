@@ -33,6 +33,11 @@ std::string file_with_tail() {
   return file;
 }
 
+// The odd type letter's warning, on standard error.
+const char kOddWarning[] =
+    "kalvo-export: warning: T.MEM: variable 3 at byte 80 has the type letter 'X'; what follows may "
+    "not be variables\n";
+
 TEST(ExportRaw, HeaderRawAndTailAreTheStoredBytesInEveryFormat) {
   std::string file = file_with_tail();
   std::string h1 = hex(file.substr(0, 32)), v1 = hex(file.substr(32, 8));
@@ -40,7 +45,7 @@ TEST(ExportRaw, HeaderRawAndTailAreTheStoredBytesInEveryFormat) {
   std::string h3 = hex(file.substr(80, 32));
   EXPECT_EQ(v1, "6162006a756e6b00");
 
-  nlohmann::json doc = nlohmann::json::parse(export_memfile(file, {"--raw"}));
+  nlohmann::json doc = nlohmann::json::parse(export_memfile(file, {"--raw"}, kOddWarning));
   const nlohmann::json& vars = doc[0]["variables"];
   ASSERT_EQ(vars.size(), 3u);
   EXPECT_EQ(vars[0]["header"], h1);
@@ -50,14 +55,16 @@ TEST(ExportRaw, HeaderRawAndTailAreTheStoredBytesInEveryFormat) {
   EXPECT_EQ(vars[2]["raw"], "");
   EXPECT_EQ(doc[0]["tail"], "1a");
 
-  std::vector<nlohmann::json> lines = parse_jsonl(export_memfile(file, {"--raw", "-fjsonl"}));
+  std::vector<nlohmann::json> lines =
+      parse_jsonl(export_memfile(file, {"--raw", "-fjsonl"}, kOddWarning));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1]["header"], h2);
   EXPECT_FALSE(lines[0].contains("tail"));
   EXPECT_FALSE(lines[1].contains("tail"));
   EXPECT_EQ(lines[2]["tail"], "1a");
 
-  std::vector<std::string> rows = split_lines(export_memfile(file, {"--raw", "-fcsv"}));
+  std::vector<std::string> rows =
+      split_lines(export_memfile(file, {"--raw", "-fcsv"}, kOddWarning));
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], "file,name,type,width,decimals,value,text,julian,cut,header,raw,tail");
   EXPECT_EQ(rows[1], "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",");

@@ -25,15 +25,16 @@ inline RunResult run_export(const std::string& dir, std::vector<std::string> arg
 }
 
 // Exports the memory file's bytes, saved as T.MEM and named "t" after the
-// arguments; the run must succeed with nothing on standard error. Returns
-// standard output.
-inline std::string export_memfile(const std::string& file, std::vector<std::string> args) {
+// arguments; the run must succeed with err (by default nothing) on standard
+// error. Returns standard output.
+inline std::string export_memfile(const std::string& file, std::vector<std::string> args,
+                                  const std::string& err = "") {
   TempDir dir;
   dir.put("T.MEM", file);
   args.push_back("t");
   RunResult r = run_export(dir.str(), args);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, err);
   return r.out;
 }
 

@@ -38,7 +38,7 @@ TEST(Usage, BadUsageTable) {
       {{"--frobnicate", "a"}, "unrecognized option '--frobnicate'"},
       {{"-x", "a"}, "invalid option -- 'x'"},
       {{"--format=xml", "a"}, "unknown format 'xml' (json, jsonl, csv, tsv or sql)"},
-      {{"-f", "JSON", "a"}, "unknown format 'JSON' (json, jsonl, csv, tsv or sql)"},
+      {{"-f", "JSONX", "a"}, "unknown format 'JSONX' (json, jsonl, csv, tsv or sql)"},
       {{"--format"}, "option '--format' requires an argument"},
       {{"--encoding=NO-SUCH-PAGE", "a"}, "cannot convert from code page 'NO-SUCH-PAGE'"},
       {{"--encoding=UTF-8", "a"}, "'UTF-8' is not a single-byte code page"},
@@ -60,7 +60,7 @@ TEST(Usage, BadUsageTable) {
       {{"--delimiter=7", "a"}, bad_delimiter("7")},
       {{"--delimiter=\n", "a"}, bad_delimiter("\n")},
       {{"--delimiter=\xc3\xa9", "a"}, bad_delimiter("\xc3\xa9")},
-      {{"--null=" + std::string(81, 'n'), "a"}, "the --null text is over 80 bytes"},
+      {{"--null=" + std::string(41, 'n'), "a"}, "the --null text is over 40 bytes"},
       {{"--variables=A,,B", "a"}, "empty variable name pattern in 'A,,B'"},
       {{"--variables=", "a"}, "empty variable name pattern in ''"},
       {{"--sql-dialect=oracle", "a"}, "unknown SQL dialect 'oracle' (standard or mysql)"},
@@ -111,6 +111,8 @@ TEST(Usage, EverySpellingOfTheOptionsAgrees) {
       {"-f", "sql", "-e", "CP850", "-t", "t", "a"},
       {"a", "-e", "CP850", "-t", "t", "-f", "sql"},
       {"-f", "json", "--table=x", "-f", "sql", "-e", "CP437", "-e", "CP850", "-t", "t", "a"},
+      {"--format=SQL", "--encoding=CP850", "--table=t", "a"},  // any case
+      {"-fSql", "-eCP850", "-tt", "a"},
   };
   RunResult first = run_export(dir.str(), spellings[0]);
   ASSERT_EQ(first.status, 0) << first.err;
@@ -122,6 +124,30 @@ TEST(Usage, EverySpellingOfTheOptionsAgrees) {
     EXPECT_EQ(r.status, 0) << args[0] << " " << r.err;
     EXPECT_EQ(r.out, first.out) << args[0] << " " << args[1];
   }
+}
+
+// --table with a format that has no table: a warning, and the output is
+// what it is without it.
+TEST(Usage, TableWithoutSqlIsWarnedOf) {
+  TempDir dir;
+  std::string file;
+  testing::add_logical(file, "L", 1);
+  dir.put("A.MEM", file);
+  const char kWarning[] =
+      "kalvo-export: warning: --table has no effect: only the sql format "
+      "has a table\n";
+  for (const char* format : {"json", "jsonl", "csv", "CSV", "sql"}) {
+    RunResult plain = run_export(dir.str(), {"-f", format, "a"});
+    RunResult with_table = run_export(dir.str(), {"-f", format, "--table=memvars", "a"});
+    EXPECT_EQ(plain.err, "") << format;
+    EXPECT_EQ(with_table.err, std::string(format) == "sql" ? "" : kWarning) << format;
+    EXPECT_EQ(with_table.out, plain.out) << format;
+    EXPECT_EQ(with_table.status, 0) << format;
+  }
+  // Bad usage is told alone.
+  RunResult r = run_export(dir.str(), {"-t", "x", "-e", "NO-SUCH-PAGE", "a"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
 }
 
 // The new long options, abbreviated as far as they stay unambiguous.

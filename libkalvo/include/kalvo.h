@@ -66,13 +66,12 @@ KALVO_API const char *kalvo_strerror(int status);
 typedef struct kalvo_reader kalvo_reader;
 typedef struct kalvo_var kalvo_var;
 
-/* Opens the file at path, exactly as given (no default extension, no case
- * folding), for reading. On success *out is a new reader, to be freed with
- * kalvo_close. On failure *out is NULL and the status is KALVO_ERR_OPEN (a
- * missing file, no permission, a directory), KALVO_ERR_NOMEM, or
- * KALVO_ERR_ARGUMENT for a NULL path or out. The reason for an open
- * failure is not kept on a handle: on POSIX errno holds it on return (on
- * Windows, GetLastError). */
+/* Opens the file at path (UTF-8 on Windows) exactly as given: no default
+ * extension, no case folding; a FIFO or device is read as it comes. On
+ * success *out is a new reader, to be freed with kalvo_close. On failure
+ * *out is NULL and the status is KALVO_ERR_OPEN (a missing file, no
+ * permission, a directory), KALVO_ERR_NOMEM, or KALVO_ERR_ARGUMENT for a
+ * NULL path or out; errno (GetLastError on Windows) then says why. */
 KALVO_API int kalvo_open(const char *path, kalvo_reader **out);
 
 /* A reader of size bytes at data, which are not copied: they must stay

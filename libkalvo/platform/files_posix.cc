@@ -160,15 +160,30 @@ int open_regular(const char* path) {
 
 }  // namespace
 
-int open_memory_file(const std::string& name) {
+int open_memory_file(const std::string& name, std::string* opened) {
   // Directories already read answer first, so that a name given in another
   // case costs no failing exact open.
-  if (std::string known = known_path(name); !known.empty()) return open_regular(known.c_str());
-  int fd = open_regular(name.c_str());
-  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
-  std::string found = resolve_case(name);
-  if (found == name) return -1;
-  return open_regular(found.c_str());
+  std::string path = known_path(name);
+  int fd = -1;
+  if (!path.empty()) {
+    fd = open_regular(path.c_str());
+  } else {
+    path = name;
+    fd = open_regular(name.c_str());
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      path = resolve_case(name);
+      if (path == name) return -1;
+      fd = open_regular(path.c_str());
+    }
+  }
+  if (fd >= 0 && opened) *opened = std::move(path);
+  return fd;
+}
+
+int open_exact_file(const std::string& path, std::string* opened) {
+  int fd = open_regular(path.c_str());
+  if (fd >= 0 && opened) *opened = path;
+  return fd;
 }
 
 long read_memory_file(void* ctx, unsigned char* dst, std::size_t cap) {
@@ -191,40 +206,13 @@ bool list_directory(const std::string& prefix, std::vector<std::string>& names) 
   return true;
 }
 
-namespace {
-
-FileId id_of(const struct stat& st) {
-  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-}
-
-}  // namespace
-
 bool memory_file_id(const std::string& name, FileId& id) {
   // As open_memory_file: the known spelling, else the name as it is, else
   // the name found without regard to case.
-  struct stat st;
-  std::string known = known_path(name);
-  if (stat(known.empty() ? name.c_str() : known.c_str(), &st) != 0) {
-    if (!known.empty() || (errno != ENOENT && errno != ENOTDIR)) return false;
-    std::string found = resolve_case(name);
-    if (found == name || stat(found.c_str(), &st) != 0) return false;
-  }
-  id = id_of(st);
-  return true;
-}
-
-bool regular_file_id(const std::string& path, FileId& id) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  id = id_of(st);
-  return true;
-}
-
-bool handle_file_id(int handle, FileId& id) {
-  struct stat st;
-  if (fstat(handle, &st) != 0) return false;
-  id = id_of(st);
-  return true;
+  if (std::string known = known_path(name); !known.empty()) return exact_file_id(known, id);
+  if (exact_file_id(name, id)) return true;
+  std::string found = resolve_case(name);
+  return found != name && exact_file_id(found, id);
 }
 
 }  // namespace kalvo

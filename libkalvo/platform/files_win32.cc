@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,11 +13,58 @@
 
 namespace kalvo {
 
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// path with each component spelled as its directory entry is: the file
+// system found it without regard to case. Separators, a drive, "." and
+// ".." stay as they are, and so does a component that cannot be looked up.
+std::string spelled_on_disk(const std::string& path) {
+  std::string out;
+  std::size_t i = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    out = path.substr(0, 2);
+    i = 2;
+  }
+  while (i < path.size()) {
+    std::size_t j = i;
+    while (j < path.size() && !is_separator(path[j])) ++j;
+    std::string part = path.substr(i, j - i);
+    bool plain = !part.empty() && part != "." && part != ".." &&
+                 part.find_first_of("*?") == std::string::npos;
+    WIN32_FIND_DATAA found;
+    HANDLE h = plain ? FindFirstFileA((out + part).c_str(), &found) : INVALID_HANDLE_VALUE;
+    if (h != INVALID_HANDLE_VALUE) {
+      FindClose(h);
+      out += found.cFileName;
+    } else {
+      out += part;
+    }
+    if (j < path.size()) out += path[j];
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 // The Windows file system matches names without regard to case and takes
 // both \ and / as separators, so the working name is opened as it is.
-int open_memory_file(const std::string& name) {
-  int fd = _open(name.c_str(), _O_RDONLY | _O_BINARY);
-  if (fd < 0) return -1;
+int open_memory_file(const std::string& name, std::string* opened) {
+  return open_exact_file(name, opened);
+}
+
+int open_exact_file(const std::string& path, std::string* opened) {
+  int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    // The runtime refuses a directory with EACCES.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      errno = EISDIR;
+    return -1;
+  }
   // A directory is an open failure, however the runtime treated it.
   struct _stat64 st;
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) == _S_IFDIR) {
@@ -24,6 +72,7 @@ int open_memory_file(const std::string& name) {
     errno = EISDIR;  // what the caller may report
     return -1;
   }
+  if (opened) *opened = spelled_on_disk(path);
   return fd;
 }
 
@@ -55,11 +104,22 @@ bool list_directory(const std::string& prefix, std::vector<std::string>& names) 
 
 namespace {
 
+// FileIdInfo gives the 128-bit IDs that ReFS needs (and is what Wine
+// answers for a handle that it inherited from the host); before Windows 8
+// there is only the 64-bit file index.
 bool id_of(HANDLE h, FileId& id) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return false;
-  id.volume = info.dwVolumeSerialNumber;
-  id.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  FILE_ID_INFO info;
+  if (GetFileInformationByHandleEx(h, FileIdInfo, &info, sizeof info)) {
+    id.volume = info.VolumeSerialNumber;
+    static_assert(sizeof info.FileId.Identifier == sizeof id.index);
+    std::memcpy(id.index, info.FileId.Identifier, sizeof id.index);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION old;
+  if (!GetFileInformationByHandle(h, &old)) return false;
+  id.volume = old.dwVolumeSerialNumber;
+  id.index[0] = (static_cast<unsigned long long>(old.nFileIndexHigh) << 32) | old.nFileIndexLow;
+  id.index[1] = 0;
   return true;
 }
 
@@ -71,9 +131,8 @@ bool path_id(const std::string& path, FileId& id, bool regular_only) {
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = (!regular_only || GetFileType(h) == FILE_TYPE_DISK) && id_of(h, id);
   if (ok && regular_only) {
-    BY_HANDLE_FILE_INFORMATION info;
-    ok =
-        GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    FILE_STANDARD_INFO info;
+    ok = GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && !info.Directory;
   }
   CloseHandle(h);
   return ok;
@@ -82,6 +141,9 @@ bool path_id(const std::string& path, FileId& id, bool regular_only) {
 }  // namespace
 
 bool memory_file_id(const std::string& name, FileId& id) { return path_id(name, id, false); }
+
+// A folder's identity never matches a file's, which is all it is used for.
+bool exact_file_id(const std::string& path, FileId& id) { return path_id(path, id, false); }
 
 bool regular_file_id(const std::string& path, FileId& id) { return path_id(path, id, true); }
 

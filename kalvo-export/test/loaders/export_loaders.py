@@ -35,7 +35,6 @@ import io
 import json
 import math
 import os
-import pwd
 import re
 import shutil
 import struct
@@ -44,8 +43,8 @@ import sys
 import tempfile
 
 import memfiles
+from loader_support import log_tail, missing_status, server_user
 
-SKIP = 77
 
 CSV_HEADER = ["file", "name", "type", "width", "decimals", "value", "text", "julian", "cut"]
 
@@ -225,7 +224,7 @@ def standard_runs(windows):
     eof, cutc = by_name["EOF.MEM"], by_name["CUTC.MEM"]
     missing = memfiles.MemFile(None, "missing", "MISSING.MEM", [])
     runs.append(Run("missing-file", [eof.word, missing.word, cutc.word], [eof, cutc], status=1,
-                    error_names=["MISSING.MEM"]))
+                    error_names=[missing.word]))
     kinds = by_name["KINDS.MEM"]
     stdin_file = memfiles.MemFile(None, "-", "-", kinds.variables)
     stdin_file.data = kinds.data
@@ -239,6 +238,26 @@ def write_fixtures(folder, runs):
             if f.disk_name:
                 with open(os.path.join(folder, f.disk_name), "wb") as out:
                     out.write(f.data)
+
+
+WARNING = "kalvo-export: warning: "
+
+
+def expected_warnings(run):
+    """The one warning for each file of the run that holds a type letter
+    other than C, N, D or L: its first such variable."""
+    lines = []
+    for f in run.files:
+        offset = 0
+        for i, var in enumerate(f.variables):
+            letter = var.raw[11] & 0x7F
+            if chr(letter) not in "CNDL":
+                shown = "'%c'" % letter if 0x20 < letter < 0x7F else "0x%02X" % letter
+                lines.append("%s%s: variable %d at byte %d has the type letter %s; what follows "
+                             "may not be variables" % (WARNING, f.title, i + 1, offset, shown))
+                break
+            offset += len(var.raw)
+    return lines
 
 
 def run_format(fail, exporter, folder, run, fmt, extra=()):
@@ -255,7 +274,13 @@ def run_format(fail, exporter, folder, run, fmt, extra=()):
               (where, status))
         status, out, err = exporter.run(args, folder, run.stdin)
     lines = err.decode("utf-8", "replace").splitlines()
+    warnings = [line for line in lines if line.startswith(WARNING)]
+    lines = [line for line in lines if not line.startswith(WARNING)]
     wanted = ["kalvo-export: %s: " % n for n in run.error_names]
+    if warnings != expected_warnings(run):
+        fail.add(where, "kalvo-export %s: warnings %r, expected %r" %
+                 (" ".join(args), warnings, expected_warnings(run)))
+        return None
     if status != run.status or len(lines) != len(wanted) or not all(
             line.startswith(w) for line, w in zip(lines, wanted)):
         fail.add(where, "kalvo-export %s: status %d (expected %d), standard error %r" %
@@ -637,31 +662,6 @@ def postgres_bin_dir():
     return dirs[-1] if dirs else None
 
 
-def log_tail(path):
-    """The end of a server's log, for a message."""
-    try:
-        with open(path, errors="replace") as f:
-            return f.read()[-3000:]
-    except OSError:
-        return ""
-
-
-def server_user(folder, names):
-    """When this runs as root: the first of the users named that exists, the
-    owner of folder from now on, for a server that refuses to run as root.
-    Otherwise None."""
-    if os.geteuid() != 0:
-        return None
-    for name in names:
-        try:
-            user = pwd.getpwnam(name)
-        except KeyError:
-            continue
-        os.chown(folder, user.pw_uid, user.pw_gid)
-        return user
-    raise RuntimeError("running as root, and none of %s exists" % ", ".join(names))
-
-
 class Cluster:
     """A throwaway PostgreSQL cluster in a temporary folder: a Unix socket
     there and no TCP, run as an unprivileged user when this runs as root,
@@ -931,19 +931,6 @@ def missing_tools(tools):
         elif shutil.which(tool) is None:
             missing.append(tool)
     return missing
-
-
-def missing_status(check, missing):
-    """None when no tool is missing; else the exit status, after a line: a
-    skip, or a failure with KALVO_REQUIRE_LOADERS=1."""
-    if not missing:
-        return None
-    message = "%s: not found: %s" % (check, ", ".join(missing))
-    if os.environ.get("KALVO_REQUIRE_LOADERS") == "1":
-        print("FAIL " + message + " (KALVO_REQUIRE_LOADERS=1)")
-        return 1
-    print("SKIP " + message)
-    return SKIP
 
 
 def main():

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-import export_loaders
+import loader_support
 
 
 def program(name):
@@ -29,7 +29,7 @@ class Server:
         self.data = os.path.join(self.dir, "data")
         self.socket = os.path.join(self.dir, "socket")
         self.process = None
-        self.user = export_loaders.server_user(self.dir, ("mysql", "nobody"))
+        self.user = loader_support.server_user(self.dir, ("mysql", "nobody"))
 
     def as_user(self):
         if not self.user:
@@ -80,7 +80,7 @@ class Server:
         return p.stdout.decode("utf-8").split("\n")[:-1]
 
     def log(self):
-        return export_loaders.log_tail(os.path.join(self.dir, "log"))
+        return loader_support.log_tail(os.path.join(self.dir, "log"))
 
     def stop(self):
         try:

@@ -226,6 +226,37 @@ def awkward_names():
             b"CR\rLF\n", b"CR\rONLY", b"\x01\x1f\x7f", b"NUL\0HIDDEN"]
 
 
+# CP437 box drawing: 3 bytes each in UTF-8.
+BOX_BYTES = bytes([0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC0, 0xC5, 0xCD, 0xBA, 0xC9])
+
+
+def growing_texts():
+    """Texts that grow when decoded and escaped: several of about 8,000
+    box-drawing bytes, the longest one, which crosses the 64 KiB input block
+    and fills several output chunks, and ones mixed with the bytes that CSV
+    and SQL quote or escape (quote, comma, apostrophe, CR, LF). Each text
+    keeps to a few hundred CRs: the SQL ends a literal at each one, and
+    sqlite3 refuses an expression of more than 1000 terms."""
+    def boxes(n, start):
+        return bytes(BOX_BYTES[(start + i) % len(BOX_BYTES)] for i in range(n))
+
+    def mixed(n, every):
+        specials = b"\"',\r\n"
+        return bytes(specials[i // every % len(specials)] if i % every == 0
+                     else BOX_BYTES[i % len(BOX_BYTES)] for i in range(n))
+
+    variables = []
+    for i in range(6):
+        variables.append(character(b"BOX%d" % i, boxes(7995 + 3 * i, i)))
+        variables.append(numeric(b"AFTER%d" % i, float(i)))
+    variables.append(character(b"LONGBOX", boxes(65534, 3)))
+    variables.append(character(b"MIXED", mixed(30000, 50)))
+    variables.append(character(b"QUOTES", b"'\"" * 20000))
+    variables.append(character(b"LONGMIXED", mixed(65534, 90)))
+    variables.append(logical(b"END", 1))
+    return variables
+
+
 def main_files(windows=False):
     """The files of the default (CP437) run, in the order given. File names
     with blanks, quotes and a comma make titles that need escaping; a
@@ -288,6 +319,7 @@ def main_files(windows=False):
         numeric(b"AFTERLONG", 7.0),
     ]
     files.append(MemFile("TEXTS.MEM", "texts", "TEXTS.MEM", texts))
+    files.append(MemFile("GROWING.MEM", "growing", "GROWING.MEM", growing_texts()))
 
     awkward = [("O'NEIL, CO & 1990.MEM", "o'neil, co & 1990")]
     if not windows:

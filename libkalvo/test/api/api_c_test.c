@@ -39,6 +39,8 @@ int main(void) {
   const char *s;
   size_t n = 0;
   int y, m, d;
+  const double total = 123.45;
+  double number;
 
   CHECK(KALVO_VERSION_NUMBER == 10100);
   CHECK(kalvo_version_number() == KALVO_VERSION_NUMBER);
@@ -47,7 +49,7 @@ int main(void) {
 
   CHECK(kalvo_create_callback(append, &out, &w) == KALVO_OK);
   CHECK(kalvo_put_text(w, "name", "Smith", 5) == KALVO_OK);
-  CHECK(kalvo_put_number(w, "TOTAL", 123.45, 10, 2) == KALVO_OK);
+  CHECK(kalvo_put_number(w, "TOTAL", total, 10, 2) == KALVO_OK);
   CHECK(kalvo_put_date(w, "DUE", kalvo_day_number(1990, 1, 1)) == KALVO_OK);
   CHECK(kalvo_put_logical(w, "OK", 1) == KALVO_OK);
   CHECK(kalvo_put_text(w, "", "x", 1) == KALVO_ERR_ARGUMENT);
@@ -63,7 +65,9 @@ int main(void) {
   s = kalvo_var_text(v, &n);
   CHECK(n == 5 && strcmp(s, "Smith") == 0);
   CHECK(kalvo_next(r, &v) == KALVO_OK);
-  CHECK(kalvo_var_type(v) == 'N' && kalvo_var_number(v) == 123.45);
+  /* Compared as doubles: on x87, C evaluates the constant in long double. */
+  number = kalvo_var_number(v);
+  CHECK(kalvo_var_type(v) == 'N' && number == total);
   CHECK(kalvo_var_text(v, &n) == NULL && n == 0);
   CHECK(kalvo_next(r, &v) == KALVO_OK);
   CHECK(kalvo_var_type(v) == 'D');

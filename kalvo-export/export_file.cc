@@ -1,0 +1,121 @@
+#include "export_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "block_reader.h"
+#include "export_walk.h"
+#include "platform/files.h"
+#include "platform/std_streams.h"
+#include "second_read.h"
+
+namespace kalvo {
+namespace {
+
+constexpr std::size_t kInputBlock = 64 * 1024;
+
+unsigned char g_input[kInputBlock];
+unsigned char g_text[kMaxTextSize];
+
+void print_line(const std::string& text) {
+  std::string line = "kalvo-export: " + text + "\n";
+  write_standard_error(line.data(), line.size());
+}
+
+// "variable 3 at byte 64 has the type letter 'X'": a printable letter in
+// quotes, any other as 0xNN.
+std::string odd_variable(const WalkState& st) {
+  std::string letter;
+  unsigned char c = st.odd_letter;
+  if (c > 0x20 && c < 0x7F) {
+    letter = std::string("'") + static_cast<char>(c) + "'";
+  } else {
+    const char* hex = "0123456789ABCDEF";
+    letter = std::string("0x") + hex[c >> 4] + hex[c & 0xF];
+  }
+  return "variable " + std::to_string(st.odd_position) + " at byte " +
+         std::to_string(st.odd_offset) + " has the type letter " + letter;
+}
+
+void print_strict_error(const std::string& title, const WalkState& st) {
+  print_line(title + ": " + odd_variable(st) + "; the file is left out (--strict)");
+}
+
+// Reads the source and copies every block read into the spool.
+struct Tee {
+  int source;
+  int spool;
+  int error = 0;  // the first failure to write the copy
+};
+
+long tee_fill(void* ctx, unsigned char* dst, std::size_t cap) {
+  auto* t = static_cast<Tee*>(ctx);
+  long n = read_memory_file(&t->source, dst, cap);
+  if (n > 0 && t->error == 0) t->error = write_spool(t->spool, dst, static_cast<std::size_t>(n));
+  return t->error == 0 ? n : -1;
+}
+
+// --strict: reads the file whole. Returns the handle to export from (the
+// file, back at its start, or the copy in *spool), or -1 after the
+// message: the file has an odd variable or could not be read twice.
+int check_whole_file(const std::string& title, int handle, int* spool) {
+  BlockReader in;
+  WalkState st;
+  std::int64_t start = 0;
+  int err = 0;
+  if (can_read_again(handle, &start)) {
+    reader_init(in, read_memory_file, &handle, g_input, sizeof g_input);
+    bool odd = find_odd_variable(in, g_text, st);
+    if (odd) {
+      print_strict_error(title, st);
+      return -1;
+    }
+    if ((err = read_again_from(handle, start)) == 0) return handle;
+  } else if ((*spool = open_spool()) >= 0) {
+    Tee tee{handle, *spool};
+    reader_init(in, tee_fill, &tee, g_input, sizeof g_input);
+    bool odd = find_odd_variable(in, g_text, st);
+    if (odd) {
+      print_strict_error(title, st);
+      return -1;
+    }
+    err = tee.error;
+    if (err == 0 && (err = read_again_from(*spool, 0)) == 0) return *spool;
+  } else {
+    err = errno != 0 ? errno : EIO;
+  }
+  print_line(title + ": cannot read it twice for --strict: " + std::strerror(err));
+  return -1;
+}
+
+}  // namespace
+
+int export_file(Writer& w, const std::string& title, int handle, bool strict) {
+  int spool = -1;
+  int source = strict ? check_whole_file(title, handle, &spool) : handle;
+  int status = 0;
+  if (source >= 0) {
+    writer_begin_file(w, title);
+    BlockReader in;
+    reader_init(in, read_memory_file, &source, g_input, sizeof g_input);
+    WalkState st;
+    while (walk_variables(in, w, g_text, st)) {
+      if (strict) {
+        // The file changed between the two reads.
+        print_strict_error(title, st);
+        status = 1;
+        break;
+      }
+      print_line("warning: " + title + ": " + odd_variable(st) +
+                 "; what follows may not be variables");
+    }
+    writer_end_file(w);
+  } else {
+    status = 1;
+  }
+  if (spool >= 0) close_memory_file(spool);
+  return status;
+}
+
+}  // namespace kalvo
