@@ -123,3 +123,23 @@ TEST(ImportRoundTrip, ThroughAPipeFromStandardInput) {
 
 }  // namespace
 }  // namespace kalvo
+
+namespace kalvo {
+namespace {
+
+// The export's CSV on Windows ends its rows in CR LF.
+TEST(ImportRoundTrip, CsvRowsEndingInCrLfReadTheSame) {
+  TempDir dir;
+  dir.put("X.MEM", testing::example_sample());
+  RunResult e = run_export(dir.str(), {"--raw", "-fcsv", "X.MEM"});
+  ASSERT_EQ(e.status, 0) << e.err;
+  std::string crlf;
+  for (char c : e.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  dir.put("x.csv", crlf);
+  RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.csv"});
+  ASSERT_EQ(i.status, 0) << i.err;
+  EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == testing::example_sample());
+}
+
+}  // namespace
+}  // namespace kalvo
