@@ -145,8 +145,9 @@ check_files() {
 deb=$dist/kalvo_${version}_$arch.deb
 lib_deb=$dist/libkalvo1_${version}_$arch.deb
 dev_deb=$dist/libkalvo-dev_${version}_$arch.deb
+py_deb=$dist/python3-kalvo_${version}_$arch.deb
 tgz=$dist/kalvo-$version-Linux.tar.gz
-if [ ! -f "$deb" ] || [ ! -f "$lib_deb" ] || [ ! -f "$dev_deb" ] || [ ! -f "$tgz" ] ||
+if [ ! -f "$deb" ] || [ ! -f "$lib_deb" ] || [ ! -f "$dev_deb" ] || [ ! -f "$py_deb" ] || [ ! -f "$tgz" ] ||
   [ ! -f "$build/programs.txt" ]; then
   bash .ci/release.sh
 fi
@@ -173,7 +174,12 @@ dev_files=(include/kalvo.h "$lib/libkalvo.a" "$lib/libkalvo.so" "$lib/pkgconfig/
   "$lib/cmake/kalvo/kalvoConfig.cmake" "$lib/cmake/kalvo/kalvoConfigVersion.cmake"
   "$lib/cmake/kalvo/kalvoTargets.cmake" "$lib/cmake/kalvo/kalvoTargets-release.cmake"
   share/doc/libkalvo-dev/changelog.gz share/doc/libkalvo-dev/copyright)
-all_files=("${expected[@]}" "${lib_files[@]}" "${dev_files[@]}")
+# The Python module's (python3-kalvo), in Debian's module folder.
+py_dir=lib/python3/dist-packages/kalvo
+py_ext=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
+py_files=("$py_dir/__init__.py" "$py_dir/__init__.pyi" "$py_dir/_variables.py" "$py_dir/py.typed"
+  "$py_dir/_kalvo$py_ext" share/doc/python3-kalvo/changelog.gz share/doc/python3-kalvo/copyright)
+all_files=("${expected[@]}" "${lib_files[@]}" "${dev_files[@]}" "${py_files[@]}")
 
 # The manual pages, as configured with the version.
 for program in "${programs[@]}"; do
@@ -249,7 +255,10 @@ check_lib_deb() {
 }
 check_lib_deb "$lib_deb" libkalvo1 libs "${lib_files[@]}"
 check_lib_deb "$dev_deb" libkalvo-dev libdevel "${dev_files[@]}"
+check_lib_deb "$py_deb" python3-kalvo python "${py_files[@]}"
 [[ $(dpkg-deb --field "$lib_deb" Depends) == *'libc6 ('* ]] || fail "libkalvo1's Depends lacks libc6"
+[[ $(dpkg-deb --field "$py_deb" Depends) == 'python3 (>= '*'libc6 ('* ]] ||
+  fail "python3-kalvo's Depends lacks python3 or libc6"
 [ "$(dpkg-deb --field "$dev_deb" Depends)" = "libkalvo1 (= $version)" ] ||
   fail "libkalvo-dev does not depend on libkalvo1 (= $version)"
 dpkg-deb -e "$lib_deb" "$tmp/lib-control"
@@ -261,11 +270,11 @@ grep -qx 'activate-noawait ldconfig' "$tmp/lib-control/triggers" || fail "libkal
 echo "package.sh: libkalvo1 and libkalvo-dev hold their files, fields, shlibs and trigger"
 
 # lintian: no error, no warning (informational tags are shown, not failed).
-for d in "$deb" "$lib_deb" "$dev_deb"; do
+for d in "$deb" "$lib_deb" "$dev_deb" "$py_deb"; do
   lintian --fail-on error,warning --display-info "$d" | tee "$tmp/lintian.out" ||
     fail "lintian reports errors or warnings for $d"
 done
-echo "package.sh: lintian passes the three .deb packages (--fail-on error,warning)"
+echo "package.sh: lintian passes the four .deb packages (--fail-on error,warning)"
 
 dpkg-deb -x "$deb" "$tmp/deb-root"
 for program in "${programs[@]}"; do
@@ -299,14 +308,25 @@ echo "package.sh: hardening-check finds every program hardened; they run and the
 admin=$tmp/dpkg-root/var/lib/dpkg
 mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
 cp /var/lib/dpkg/status "$admin/status"
-dpkg --root="$tmp/dpkg-root" -i "$deb" "$lib_deb" "$dev_deb" >"$tmp/dpkg.log" 2>&1 ||
+dpkg --root="$tmp/dpkg-root" -i "$deb" "$lib_deb" "$dev_deb" "$py_deb" >"$tmp/dpkg.log" 2>&1 ||
   { cat "$tmp/dpkg.log"; fail "dpkg -i failed"; }
-for package in kalvo libkalvo1 libkalvo-dev; do
+for package in kalvo libkalvo1 libkalvo-dev python3-kalvo; do
   dpkg --root="$tmp/dpkg-root" -s "$package" | grep -qx 'Status: install ok installed' ||
     fail "dpkg did not install $package"
 done
 run_programs "$tmp/dpkg-root/usr/bin"
-echo "package.sh: dpkg installs the three .deb packages and the programs run"
+echo "package.sh: dpkg installs the four .deb packages and the programs run"
+
+# The Python module's tests against the installed python3-kalvo (and its
+# kalvo-export), with the build's generators.
+py_root=$tmp/dpkg-root/usr/lib/python3/dist-packages
+[ "$(PYTHONPATH=$py_root /usr/bin/python3 -c 'import kalvo; print(kalvo.__file__)')" = \
+  "$py_root/kalvo/__init__.py" ] || fail "python3 does not import kalvo from the installed package"
+(cd "$tmp" && PYTHONPATH=$py_root PYTHONDONTWRITEBYTECODE=1 \
+  KALVO_EXPORT=$tmp/dpkg-root/usr/bin/kalvo-export KALVO_MAKE_EXAMPLES=$build/make_examples \
+  KALVO_MAKE_SWEEP=$build/make_sweep /usr/bin/python3 -m pytest -q -p no:cacheprovider -W error \
+  --rootdir="$src/python/test" "$src/python/test") || fail "the Python module's tests fail on the installed package"
+echo "package.sh: the Python module's tests pass on the installed python3-kalvo"
 
 # The .tar.gz: the same files under one folder, owners 0/0, dated the same.
 top=kalvo-$version-Linux

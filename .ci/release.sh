@@ -3,6 +3,7 @@
 #   kalvo_VERSION_ARCH.deb         Debian package of the programs (build-release/)
 #   libkalvo1_VERSION_ARCH.deb     the shared library
 #   libkalvo-dev_VERSION_ARCH.deb  its header, static library, CMake and pkg-config files
+#   python3-kalvo_VERSION_ARCH.deb the Python module
 #   kalvo-VERSION-Linux.tar.gz     the files of all three under bin/, include/, lib/, share/
 #   kalvo-VERSION-win64.zip        the Windows programs and kalvo-1.dll (build-win/, MinGW-w64)
 #   kalvo-VERSION.tar.gz           the sources
@@ -55,6 +56,7 @@ artifacts=(
   "$native/kalvo_${version}_$arch.deb"
   "$native/libkalvo1_${version}_$arch.deb"
   "$native/libkalvo-dev_${version}_$arch.deb"
+  "$native/python3-kalvo_${version}_$arch.deb"
   "$native/kalvo-$version-Linux.tar.gz"
   "build-win/kalvo-$version-win64.zip"
   "$native/kalvo-$version.tar.gz"

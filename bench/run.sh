@@ -3,8 +3,9 @@
 # builds, runs both interleaved several times and prints medians, ratios,
 # peak RSS, instruction counts (callgrind) and the micro-benchmarks. Then
 # kalvo-export beside kalvo's listing: the big file in every format, its
-# time over the listing's and its peak RSS; and kalvo-import beside the
-# export, reading back the big file's JSON Lines (and CSV) into a memory file.
+# time over the listing's and its peak RSS; kalvo-import beside the export,
+# reading back the big file's JSON Lines (and CSV) into a memory file. Then
+# the Python module (bench/python_bench.py).
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -215,6 +216,16 @@ if [ $have_import = 1 ]; then
   row "csv: time" "$(ms "$(median i_csv)")" "" "" "" ""
 else
   echo "kalvo-import not built (libsimdjson-dev missing): not measured"
+fi
+
+# The Python module (when it is built: it needs pybind11-dev and pandas).
+if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import pandas' 2>/dev/null; then
+  cmake --build "$build" -j --target kalvo_python >"$build/python-build.log" 2>&1 ||
+    { cat "$build/python-build.log"; exit 1; }
+  PYTHONPATH=$build/python /usr/bin/python3 "$root/bench/python_bench.py" "$export" \
+    "$inputs/BIG.MEM" "$runs"
+else
+  echo "(the Python module is not built: install pybind11-dev and python3-pandas to measure it)"
 fi
 [ $quick = 1 ] && echo "(--quick: small inputs; the figures only show that the measurement runs)"
 

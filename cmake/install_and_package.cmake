@@ -166,6 +166,11 @@ endif()
 # Every archive holds every component; the .deb is split (debian_packages.cmake).
 set(CPACK_COMPONENTS_ALL kalvo libkalvo1 libkalvo-dev)
 include(${PROJECT_SOURCE_DIR}/cmake/debian_packages.cmake)
+# The Python module's package, when the module is built (python/).
+if(KALVO_PYTHON_MODULE AND NOT WIN32)
+  list(APPEND CPACK_COMPONENTS_ALL python3-kalvo)
+  include(${PROJECT_SOURCE_DIR}/python/package.cmake)
+endif()
 
 # The source tarball: the source tree without build output, version control
 # and local files. Besides the patterns here, cpack leaves out every file that

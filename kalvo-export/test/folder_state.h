@@ -1,5 +1,5 @@
-// What the output tests look at: a file's bytes, a folder's names, and an
-// endless memory file fed to the program's standard input.
+// What the output tests look at besides a file's bytes and a folder's
+// names: an endless memory file fed to the program's standard input.
 #ifndef KALVO_EXPORT_TEST_FOLDER_STATE_H_
 #define KALVO_EXPORT_TEST_FOLDER_STATE_H_
 
@@ -18,26 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "folder_files.h"
 #include "memfile_builder.h"
 #include "run_program.h"
 
 namespace kalvo {
-
-inline std::string file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The names in dir, sorted: hidden ones too, so a temporary file shows.
-inline std::vector<std::string> folder_names(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // An endless memory file on a pipe, for the child's standard input: a
 // thread writes numeric variables into it for as long as the child reads.

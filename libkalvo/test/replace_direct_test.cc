@@ -44,7 +44,7 @@ TEST(ReplaceFile, CharacterDevicesAreWrittenThrough) {
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << name;
     EXPECT_EQ(minor(st.st_rdev), minor) << name;
   }
-  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"full", "null"}));
+  EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"full", "null"}));
 }
 
 TEST(ReplaceFile, FifoIsWrittenToItsReader) {
@@ -56,14 +56,14 @@ TEST(ReplaceFile, FifoIsWrittenToItsReader) {
   int held = open(fifo.c_str(), O_RDWR);
   ASSERT_GE(held, 0);
   std::string got;
-  std::thread reader([&] { got = read_file(fifo); });
+  std::thread reader([&] { got = file_bytes(fifo); });
   std::string text(200000, 'x');  // more than the pipe holds
   EXPECT_EQ(replace_with(fifo, text), 0);
   close(held);
   reader.join();
   EXPECT_EQ(got, text);
   EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
-  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"fifo"});
+  EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{"fifo"});
 }
 
 // A listening Unix socket gets a connection, and the bytes through it.
@@ -91,7 +91,7 @@ TEST(ReplaceFile, SocketIsWrittenToItsListener) {
   close(listener);
   EXPECT_EQ(got, text);
   EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::socket);
-  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"sock"});
+  EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{"sock"});
 }
 
 // A link to one of the process's own descriptors, as /dev/stdout is, with
@@ -109,12 +109,12 @@ TEST(ReplaceFile, LinkToOwnDescriptorWritesThroughIt) {
   fs::create_symlink("/proc/self/fd/" + std::to_string(fd), link);
   EXPECT_EQ(replace_with(link, "later\n"), 0);
   close(fd);
-  EXPECT_EQ(read_file(log), "earlier\nlater\n");
+  EXPECT_EQ(file_bytes(log), "earlier\nlater\n");
   struct stat after;
   ASSERT_EQ(stat(log.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"log", "out"}));
+  EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"log", "out"}));
 }
 
 }  // namespace

@@ -49,14 +49,14 @@ TEST(ReplaceFile, NewFileAppearsOnlyAtCommitWithTheUmasksMode) {
       ASSERT_EQ(replace_begin((dir.path / "new.json").c_str(), &t), 0);
       umask(old_mask);
       ASSERT_EQ(replace_write(t, "abc", 3), 0);
-      std::vector<std::string> during = entries(dir.path);
+      std::vector<std::string> during = folder_names(dir.path);
       ASSERT_EQ(during.size(), named ? 1u : 0u);
       if (named) {
         EXPECT_EQ(during[0].rfind(".kalvo-replace-", 0), 0u) << during[0];
       }
       ASSERT_EQ(replace_commit(t), 0);
-      EXPECT_EQ(entries(dir.path), std::vector<std::string>{"new.json"});
-      EXPECT_EQ(read_file(dir.path / "new.json"), "abc");
+      EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{"new.json"});
+      EXPECT_EQ(file_bytes(dir.path / "new.json"), "abc");
       struct stat st;
       ASSERT_EQ(stat((dir.path / "new.json").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
@@ -69,17 +69,17 @@ TEST(ReplaceFile, AbortAndPendingRemovalLeaveThePathAsItWas) {
     for (bool existing : {false, true}) {
       TempDir dir;
       if (existing) dir.put("out", "old");
-      std::vector<std::string> before = entries(dir.path);
+      std::vector<std::string> before = folder_names(dir.path);
       ReplaceTarget* t = nullptr;
       ASSERT_EQ(replace_begin((dir.path / "out").c_str(), &t), 0);
       ASSERT_EQ(replace_write(t, "new", 3), 0);
       // What a signal handler calls: the temporary name goes at once.
       replace_remove_pending();
-      EXPECT_EQ(entries(dir.path), before);
+      EXPECT_EQ(folder_names(dir.path), before);
       replace_abort(t);
-      EXPECT_EQ(entries(dir.path), before);
+      EXPECT_EQ(folder_names(dir.path), before);
       if (existing) {
-        EXPECT_EQ(read_file(dir.path / "out"), "old");
+        EXPECT_EQ(file_bytes(dir.path / "out"), "old");
       }
     }
   });
@@ -99,8 +99,8 @@ TEST(ReplaceFile, ExistingFileKeepsModeAndOwnerAndLosesItsHardLinks) {
       }
       fs::create_hard_link(dir.path / "out", dir.path / "link");
       ASSERT_EQ(replace_with(dir.path / "out", "new"), 0);
-      EXPECT_EQ(read_file(dir.path / "out"), "new");
-      EXPECT_EQ(read_file(dir.path / "link"), "old");
+      EXPECT_EQ(file_bytes(dir.path / "out"), "new");
+      EXPECT_EQ(file_bytes(dir.path / "link"), "old");
       struct stat st;
       ASSERT_EQ(stat((dir.path / "out").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
@@ -108,7 +108,7 @@ TEST(ReplaceFile, ExistingFileKeepsModeAndOwnerAndLosesItsHardLinks) {
         EXPECT_EQ(st.st_uid, 65534u);
         EXPECT_EQ(st.st_gid, 65534u);
       }
-      EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"link", "out"}));
+      EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"link", "out"}));
     }
   });
 }
@@ -125,11 +125,11 @@ TEST(ReplaceFile, SymlinksAreFollowedToTheTargetAndStayLinks) {
       fs::create_symlink("../b/second", dir.path / "a/first");
       fs::create_symlink("real", dir.path / "b/second");
       ASSERT_EQ(replace_with(dir.path / "a/first", "new"), 0);
-      EXPECT_EQ(read_file(dir.path / "b/real"), "new");
+      EXPECT_EQ(file_bytes(dir.path / "b/real"), "new");
       EXPECT_TRUE(fs::is_symlink(dir.path / "a/first"));
       EXPECT_TRUE(fs::is_symlink(dir.path / "b/second"));
-      EXPECT_EQ(entries(dir.path / "a"), std::vector<std::string>{"first"});
-      EXPECT_EQ(entries(dir.path / "b"), (std::vector<std::string>{"real", "second"}));
+      EXPECT_EQ(folder_names(dir.path / "a"), std::vector<std::string>{"first"});
+      EXPECT_EQ(folder_names(dir.path / "b"), (std::vector<std::string>{"real", "second"}));
     }
   });
 }
@@ -147,8 +147,8 @@ TEST(ReplaceFile, FolderAtThePathFailsAndLeavesNothing) {
     ASSERT_EQ(replace_write(t, "new", 3), 0);
     dir.put("late/inside", "kept");
     EXPECT_NE(replace_commit(t), 0);
-    EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"folder", "late"}));
-    EXPECT_EQ(read_file(dir.path / "late/inside"), "kept");
+    EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"folder", "late"}));
+    EXPECT_EQ(file_bytes(dir.path / "late/inside"), "kept");
   });
 }
 
@@ -167,13 +167,13 @@ TEST(ReplaceFile, TargetOnAnotherFileSystemIsReplaced) {
     fs::path cwd = fs::current_path();
     fs::current_path(dir.path);
     EXPECT_EQ(replace_with("mnt/out", "by name"), 0);
-    EXPECT_EQ(read_file(mnt / "out"), "by name");
+    EXPECT_EQ(file_bytes(mnt / "out"), "by name");
     EXPECT_EQ(replace_with("link", "by link"), 0);
     fs::current_path(cwd);
-    EXPECT_EQ(read_file(mnt / "out"), "by link");
+    EXPECT_EQ(file_bytes(mnt / "out"), "by link");
     EXPECT_TRUE(fs::is_symlink(dir.path / "link"));
-    EXPECT_EQ(entries(mnt), std::vector<std::string>{"out"});
-    EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"link", "mnt"}));
+    EXPECT_EQ(folder_names(mnt), std::vector<std::string>{"out"});
+    EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"link", "mnt"}));
     fs::remove(dir.path / "link");
   });
   umount(mnt.c_str());

@@ -1,33 +1,15 @@
-// Helpers of the replace_file tests: a file's bytes, a folder's names, and
-// a whole replacement.
+// Helpers of the replace_file tests: a whole replacement (and, from
+// folder_files.h, a file's bytes and a folder's names).
 #ifndef KALVO_TEST_REPLACE_HELPERS_H_
 #define KALVO_TEST_REPLACE_HELPERS_H_
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "folder_files.h"
 #include "replace_file.h"
 
 namespace kalvo {
-
-inline std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::vector<std::string> entries(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Writes text in place of path and commits; returns the commit's status.
 inline int replace_with(const std::filesystem::path& path, const std::string& text) {
