@@ -11,10 +11,11 @@ seconds="${KALVO_FUZZ_SECONDS:-60}"
 # A smaller quarantine than the default 256 MB keeps eight fuzzers within a
 # small machine's memory; use-after-free is still caught on recent frees.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=64}"
-targets=(record_walk_fuzz export_fuzz api_roundtrip_fuzz api_put_fuzz date_text_fuzz fixed_notation_fuzz
-  command_line_fuzz wildcard_fuzz)
+targets=(record_walk_fuzz export_fuzz api_roundtrip_fuzz api_put_fuzz import_fuzz date_text_fuzz
+  fixed_notation_fuzz command_line_fuzz wildcard_fuzz)
 
-# clang, its libFuzzer runtime, and the export target's JSON parser.
+# clang, its libFuzzer runtime, the export target's JSON parser and the
+# importer's (simdjson, a build package).
 tools/prerequisites.sh install build test fuzz
 
 cmake --preset fuzz

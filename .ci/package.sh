@@ -70,6 +70,7 @@ check_page() {
   case $2 in
     kalvo) headings+=('FILE FORMAT' EXAMPLES NOTES) ;;
     kalvo-export) headings+=(OPTIONS VALUES 'SUSPECT FILES' FORMATS 'CODE PAGES' EXAMPLES NOTES 'SEE ALSO') ;;
+    kalvo-import) headings+=(OPTIONS VALUES EXAMPLES 'SEE ALSO') ;;
   esac
   man -l "$1" >"$tmp/page.txt" 2>"$tmp/page.err" || fail "man -l $1 exited $?"
   [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err"; fail "man -l $1 complained"; }

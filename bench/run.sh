@@ -3,8 +3,9 @@
 # builds, runs both interleaved several times and prints medians, ratios,
 # peak RSS, instruction counts (callgrind) and the micro-benchmarks. Then
 # kalvo-export beside kalvo's listing: the big file in every format, its
-# time over the listing's and its peak RSS. Then the Python module
-# (bench/python_bench.py).
+# time over the listing's and its peak RSS; kalvo-import beside the export,
+# reading back the big file's JSON Lines (and CSV) into a memory file. Then
+# the Python module (bench/python_bench.py).
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -38,6 +39,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_BENCH=ON \
   -DKALVO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j --target kalvo kalvo-export stdio_lister make_bench_inputs measure_run \
   kalvo_micro >/dev/null
+# kalvo-import is left out of a build without simdjson.
+have_import=1
+cmake --build "$build" -j --target kalvo-import >/dev/null 2>&1 || have_import=0
+import=$build/bin/kalvo-import
 kalvo=$build/bin/kalvo
 export=$build/bin/kalvo-export
 baseline=$build/bench/stdio_lister
@@ -76,6 +81,12 @@ if [ "$x_lines" != "$big" ]; then
   exit 1
 fi
 formats=(json jsonl csv sql)
+# What the import reads: the export of the big file.
+if [ $have_import = 1 ]; then
+  for f in jsonl csv; do
+    [ -f "$inputs/BIG.$f" ] || "$export" --format=$f BIG.MEM >"$inputs/BIG.$f"
+  done
+fi
 
 # measure NAME DIR COMMAND...: one timed run; appends its microseconds to
 # the file times.NAME and its peak RSS to rss.NAME.
@@ -117,6 +128,13 @@ for ((i = 0; i < runs; ++i)); do
     measure kx_$f "$inputs" "$kalvo" BIG.MEM
     measure x_$f "$inputs" "$export" --format=$f BIG.MEM
   done
+  # The import beside the export of the same file (/dev/null is written
+  # through, as a device).
+  if [ $have_import = 1 ]; then
+    measure i_jsonl "$inputs" "$import" -o /dev/null BIG.jsonl
+    measure x2_jsonl "$inputs" "$export" --format=jsonl BIG.MEM
+    measure i_csv "$inputs" "$import" -o /dev/null BIG.csv
+  fi
   for who in "${order[@]}"; do
     prog=$kalvo
     [ $who = b ] && prog=$baseline
@@ -184,6 +202,21 @@ for f in "${formats[@]}"; do
   row "$f: peak RSS" "$(kib_to_mib "$rss")" "$(kib_to_mib "$rss_k")" "" "<= 10 MiB" \
     "$(met "$rss" 10240)"
 done
+if [ $have_import = 1 ]; then
+  echo
+  echo "kalvo-import beside kalvo-export, $big variables, the export's output read back"
+  row comparison kalvo-import kalvo-export ratio goal met
+  r=$(ratio "$(median i_jsonl)" "$(median x2_jsonl)")
+  row "jsonl in, memory file out (export: the reverse)" "$(ms "$(median i_jsonl)")" \
+    "$(ms "$(median x2_jsonl)")" "$r" "<= 2.0" "$(met "$r" 2.0)"
+  for f in jsonl csv; do
+    rss=$(max_rss i_$f)
+    row "$f: peak RSS" "$(kib_to_mib "$rss")" "" "" "<= 8 MiB" "$(met "$rss" 8192)"
+  done
+  row "csv: time" "$(ms "$(median i_csv)")" "" "" "" ""
+else
+  echo "kalvo-import not built (libsimdjson-dev missing): not measured"
+fi
 
 # The Python module (when it is built: it needs pybind11-dev and pandas).
 if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import pandas' 2>/dev/null; then

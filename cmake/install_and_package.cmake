@@ -143,7 +143,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "dates as day-month-year and logical values as .T. or .F."
     "kalvo-export gives the same variables as data: typed values, texts"
     "decoded from their DOS code page to UTF-8, as JSON, JSON Lines, CSV or"
-    "SQL that parsers and databases load. Both only read their files.")
+    "SQL that parsers and databases load. kalvo-import writes memory files"
+    "back from that JSON, JSON Lines or CSV, byte for byte where the export"
+    "kept the stored bytes (--raw), with edited values where they changed.")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)

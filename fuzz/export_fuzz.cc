@@ -18,9 +18,9 @@
 #include <string>
 
 #include "block_reader.h"
-#include "code_page.h"
 #include "export_walk.h"
 #include "memory_source.h"
+#include "platform/code_page.h"
 #include "text_out.h"
 #include "writer.h"
 

@@ -120,6 +120,34 @@ int main(int argc, char** argv) {
              b({4, 0}) + header + b({3}) + "abc" + b({3, 1}) + "L" + b({1}),  // cut, then more
          };
        }()},
+      {"import_fuzz",
+       [] {
+         // The format byte (0 json, 1 jsonl, 2 csv), then what the export
+         // writes, with --raw and without.
+         const std::string h = "544f54414c000b6e4da087cef9dc33160a02af82e1c4db3e1d7057aa89ecc326";
+         return std::vector<std::string>{
+             std::string(1, '\0') +
+                 "[\n{\"file\":\"A.MEM\",\"variables\":[\n"
+                 "{\"name\":\"TOTAL\",\"type\":\"N\",\"width\":10,\"decimals\":2,\"value\":123.45,"
+                 "\"header\":\"" +
+                 h +
+                 "\",\"raw\":\"cdccccccccdc5e40\"},\n"
+                 "{\"name\":\"D\",\"type\":\"D\",\"width\":8,\"decimals\":0,\"value\":null,"
+                 "\"julian\":5}\n],\"tail\":\"1a\"}\n]\n",
+             std::string(1, '\1') +
+                 "{\"file\":\"A.MEM\",\"name\":\"C\",\"type\":\"C\",\"width\":3,\"decimals\":0,"
+                 "\"value\":\"a\\u00e9\\n\"}\n"
+                 "{\"file\":\"A.MEM\",\"name\":\"L\",\"type\":\"L\",\"width\":1,\"decimals\":0,"
+                 "\"value\":true,\"cut\":false,\"tail\":\"\"}\n",
+             std::string(1, '\2') +
+                 "file,name,type,width,decimals,value,text,julian,cut,header,raw,tail\n"
+                 "A.MEM,TOTAL,N,10,2,123.45,,,false," +
+                 h +
+                 ",cdccccccccdc5e40,\n"
+                 "A.MEM,X,N,10,2,,nan,,false,,,\n"
+                 "A.MEM,T,C,4,0,\"a,\"\"b\",,,false,,,1a\n",
+         };
+       }()},
       {"date_text_fuzz",
        doubles({{2305508.0, 2305507.9, 0.0, -5.0},
                 {2450143.0, 2450143.5, 2451604.0, 5373484.0, 5373485.0},

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "byte_order.h"
-#include "code_page.h"
 #include "memfile_format.h"
 #include "options.h"
+#include "platform/code_page.h"
 #include "put.h"
 #include "text_out.h"
 

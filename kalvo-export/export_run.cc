@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "code_page.h"
 #include "export_file.h"
 #include "input_files.h"
 #include "options.h"
 #include "output_file.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
+#include "platform/standard_input.h"
 #include "platform/std_streams.h"
 #include "same_file.h"
-#include "standard_input.h"
 #include "text_out.h"
 #include "writer.h"
 

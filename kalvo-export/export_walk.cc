@@ -64,9 +64,13 @@ bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, Walk
   Variable v;
   // Once output has failed nothing more can be written, and an endless
   // input (a device, a pipe) would otherwise keep the run going for ever.
+  std::size_t tail_len = 0;
   while (w.out->error == 0) {
-    const unsigned char* header = next_header(in, header_scratch);
-    if (header == nullptr) break;
+    const unsigned char* header = next_header(in, header_scratch, &tail_len);
+    if (header == nullptr) {
+      writer_tail(w, header_scratch, tail_len);
+      break;
+    }
     // Everything is taken from the header before the value is read: the
     // header may lie in the input block, which the next read can refill.
     v.position = ++st.position;
@@ -80,11 +84,16 @@ bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, Walk
     v.special = Special::kNone;
     v.has_julian = false;
     v.cut = false;
+    if (w.raw) std::memcpy(v.header, header, kHeaderSize);
 
+    v.value = value_scratch;  // none, until the value is read
+    v.value_len = 0;
     std::size_t got = 0;
+    const unsigned char* stored = nullptr;
     switch (v.type) {
       case kTypeCharacter: {
         const unsigned char* t = reader_take(in, size, text_buffer, &got);
+        stored = t;
         const void* nul = std::memchr(t, 0, got);
         v.kind = ValueKind::kText;
         v.text = t;
@@ -95,6 +104,7 @@ bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, Walk
       case kTypeNumeric:
       case kTypeDate: {
         const unsigned char* p = reader_take(in, size, value_scratch, &got);
+        stored = p;
         if (got == size) {
           double d = load_f64le(p);
           if (v.type == kTypeNumeric) {
@@ -107,6 +117,7 @@ bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, Walk
       }
       case kTypeLogical: {
         const unsigned char* p = reader_take(in, size, value_scratch, &got);
+        stored = p;
         if (got == size) {
           v.kind = ValueKind::kLogical;
           v.logical = p[0] != 0;
@@ -123,9 +134,14 @@ bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, Walk
         break;
     }
     v.cut = got < size;
+    v.value = stored != nullptr ? stored : value_scratch;
+    v.value_len = got;
     writer_variable(w, v);
     st.offset += kHeaderSize + got;
-    if (v.cut) break;  // the file ends inside this value
+    if (v.cut) {
+      writer_tail(w, nullptr, 0);
+      break;  // the file ends inside this value
+    }
   }
   return false;
 }

@@ -18,6 +18,10 @@ void json_finish(Writer& w);
 void csv_start(Writer& w);
 void csv_begin_file(Writer& w, const std::string& title);
 void csv_variable(Writer& w, const Variable& v);
+// --raw (raw_fields.cc): the stored bytes of v in lower-case hex, written
+// after the rest of its record at p; return the end, in room of kTailRoom.
+char* put_raw_json(TextOut& o, char* p, const Variable& v);
+char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter);
 void sql_start(Writer& w);
 void sql_begin_file(Writer& w, const std::string& title);
 void sql_variable(Writer& w, const Variable& v);

@@ -48,6 +48,7 @@ void json_variable(Writer& w, const Variable& v) {
     p = put_number(p, v.julian);
   }
   if (v.cut) p = put(p, ",\"cut\":true");
+  if (w.raw) p = put_raw_json(o, p, v);
   *p++ = '}';
   if (w.format == Format::kJsonl) p = put_line_end(p, w);
   out_commit_to(o, p);
@@ -56,7 +57,9 @@ void json_variable(Writer& w, const Variable& v) {
 void json_end_file(Writer& w) {
   std::string tail;
   if (w.variables > 0) tail = w.line_end;
-  tail += "]}";
+  tail += "]";
+  if (w.raw) tail += ",\"tail\":\"" + w.tail + "\"";
+  tail += "}";
   out_bytes(*w.out, tail.data(), tail.size());
 }
 

@@ -105,6 +105,9 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
     case Key::kRound:
       options.round = true;
       return true;
+    case Key::kRaw:
+      options.raw = true;
+      return true;
     case Key::kNoCreate:
       options.create_table = false;
       return true;
@@ -135,6 +138,9 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
 
 std::string finish_options(Options& options, const ParseState& state) {
   if (state.tsv && !state.delimiter_set) options.delimiter = '\t';
+  if (options.raw && options.format == Format::kSql) return "--raw is for json, jsonl and csv";
+  if (options.raw && options.round)
+    return "--raw and --round together would give values that no longer match their bytes";
   if (options.drop_table && !options.create_table)
     return "--drop-table and --no-create together leave no table for the rows";
   return "";

@@ -19,6 +19,7 @@ enum class Key : unsigned char {
   kNull,
   kVariables,
   kRound,
+  kRaw,
   kNoCreate,
   kDropTable,
   kSqlDialect,

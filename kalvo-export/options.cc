@@ -39,6 +39,8 @@ const char kHelpText[] =
     "                           with * and ? as in file names, in any case\n"
     "      --round              numbers rounded to their decimals, as the listing\n"
     "                           shows them (not the exact value stored)\n"
+    "      --raw                the stored bytes too, in hex (header, raw, tail),\n"
+    "                           for kalvo-import's exact copy (json, jsonl, csv)\n"
     "CSV and TSV:\n"
     "      --delimiter=C        the field separator (default ',', tsv a tab)\n"
     "      --no-header          no header row\n"
@@ -76,6 +78,7 @@ constexpr OptionName kOptions[] = {
     {"null", 0, Key::kNull, true},
     {"variables", 0, Key::kVariables, true},
     {"round", 0, Key::kRound, false},
+    {"raw", 0, Key::kRaw, false},
     {"no-create", 0, Key::kNoCreate, false},
     {"drop-table", 0, Key::kDropTable, false},
     {"sql-dialect", 0, Key::kSqlDialect, true},

@@ -43,6 +43,7 @@ struct Options {
   // Every format
   std::vector<std::string> variables;  // the name patterns; empty for all
   bool round = false;
+  bool raw = false;         // the stored bytes too, in hex (json, jsonl, csv)
   std::vector<Word> files;  // the file words, unexpanded, in order; "-" is standard input
   std::string problem;      // for kUsageError: what is wrong, without the program's name
 

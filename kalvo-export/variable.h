@@ -37,6 +37,10 @@ struct Variable {
   bool has_julian;  // "julian": a date outside the calendar's range, kept as its number
   double julian;
   bool cut;  // the value was cut short by the end of the file
+  // --raw: the 32 stored header bytes and the value bytes present.
+  unsigned char header[kHeaderSize];
+  const unsigned char* value;  // valid until the next read of the input
+  std::size_t value_len;
 };
 
 }  // namespace kalvo

@@ -41,6 +41,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   build_escape_table(w.escape, w.how, page);
   w.style = ValueStyle{};
   w.style.round = options.round;
+  w.raw = options.raw;
   if (format == Format::kJson || format == Format::kJsonl) {
     w.style.date_quote = '"';
     set_null_text(w.style, "null");
@@ -132,6 +133,7 @@ void writer_start(Writer& w) {
 void writer_begin_file(Writer& w, std::string_view title) {
   std::string valid = valid_utf8(title);
   w.variables = 0;
+  w.tail.clear();
   switch (w.format) {
     case Format::kJson:
     case Format::kJsonl:

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "code_page.h"
 #include "escape_table.h"
 #include "options.h"
+#include "platform/code_page.h"
 #include "platform/wildcard.h"
 #include "put.h"
 #include "shortest_number.h"
@@ -44,6 +44,8 @@ struct Writer {
   // padded for a fixed-size copy.
   char type_field[128][16];
   unsigned char type_len[128];
+  bool raw = false;  // --raw: header, raw and tail fields
+  std::string tail;  // --raw, json: the current file's tail, in hex
   // SQL
   bool create_table = true;    // CREATE TABLE IF NOT EXISTS before the rows
   bool drop_table = false;     // DROP TABLE IF EXISTS before that
@@ -78,6 +80,11 @@ void writer_start(Writer& w);
 void writer_begin_file(Writer& w, std::string_view title);
 void writer_variable(Writer& w, const Variable& v);
 void writer_end_file(Writer& w);
+
+// --raw: the file's trailing bytes, too few for a header (none after a cut
+// value), given after its last variable: json keeps them for the file's
+// "tail" member; jsonl and csv add them to the last record written.
+void writer_tail(Writer& w, const unsigned char* tail, std::size_t n);
 
 // After the last file: closes what writer_start opened.
 void writer_finish(Writer& w);

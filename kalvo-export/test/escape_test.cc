@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "code_page.h"
+#include "platform/code_page.h"
 #include "writer.h"
 
 namespace kalvo {

@@ -34,3 +34,19 @@ foreach(check batches mariadb)
   endif()
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endforeach()
+# kalvo-import on the same fixture files: --raw's exact round trip, and its
+# extra fields unseen by the consumers that skip what they do not know.
+if(TARGET kalvo-import)
+  foreach(check roundtrip unknown)
+    set(name kalvo_import_loaders.${check})
+    if(KALVO_PYTHON3)
+      add_test(NAME ${name}
+        COMMAND ${KALVO_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/loaders/import_roundtrip.py
+                --export $<TARGET_FILE:kalvo-export> --import $<TARGET_FILE:kalvo-import>
+                ${kalvo_loaders_launcher} ${check})
+    else()
+      add_test(NAME ${name} COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/loaders/no_python.sh)
+    endif()
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+  endforeach()
+endif()

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "code_page.h"
+#include "platform/code_page.h"
 
 namespace kalvo {
 namespace {

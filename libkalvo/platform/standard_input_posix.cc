@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "standard_input.h"
+#include "platform/standard_input.h"
 
 namespace kalvo {
 

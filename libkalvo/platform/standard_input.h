@@ -1,6 +1,6 @@
 // Standard input as a memory file, for the file name "-".
-#ifndef KALVO_EXPORT_STANDARD_INPUT_H_
-#define KALVO_EXPORT_STANDARD_INPUT_H_
+#ifndef KALVO_PLATFORM_STANDARD_INPUT_H_
+#define KALVO_PLATFORM_STANDARD_INPUT_H_
 
 namespace kalvo {
 
@@ -10,4 +10,4 @@ int open_standard_input();
 
 }  // namespace kalvo
 
-#endif  // KALVO_EXPORT_STANDARD_INPUT_H_
+#endif  // KALVO_PLATFORM_STANDARD_INPUT_H_

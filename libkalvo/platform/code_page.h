@@ -1,7 +1,7 @@
 // The characters of a single-byte DOS code page, from the platform's
 // converter: iconv on POSIX, MultiByteToWideChar on Windows.
-#ifndef KALVO_EXPORT_CODE_PAGE_H_
-#define KALVO_EXPORT_CODE_PAGE_H_
+#ifndef KALVO_PLATFORM_CODE_PAGE_H_
+#define KALVO_PLATFORM_CODE_PAGE_H_
 
 #include <string>
 
@@ -23,4 +23,4 @@ std::string load_code_page(const std::string& name, CodePage& page);
 
 }  // namespace kalvo
 
-#endif  // KALVO_EXPORT_CODE_PAGE_H_
+#endif  // KALVO_PLATFORM_CODE_PAGE_H_

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "standard_input.h"
+#include "platform/standard_input.h"
 
 namespace kalvo {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "code_page.h"
+#include "platform/code_page.h"
 
 namespace kalvo {
 namespace {

@@ -1,0 +1,112 @@
+#include "import_options.h"
+
+#include "platform/long_options.h"
+
+namespace kalvo {
+
+const char kImportShortUsage[] =
+    "Usage: kalvo-import [--format=json|jsonl|csv] [--encoding=CODEPAGE] (-o FILE | --directory "
+    "DIR) [INPUT | -]\n"
+    "Try 'kalvo-import --help' for more information.\n";
+
+const char kImportHelp[] =
+    "Usage: kalvo-import [--format=json|jsonl|csv] [--encoding=CODEPAGE] (-o FILE | --directory "
+    "DIR) [INPUT | -]\n"
+    "Write MS-DOS memory files back from the JSON, JSON Lines or CSV that\n"
+    "kalvo-export writes. INPUT '-' or none reads standard input.\n"
+    "\n"
+    "  -f, --format=FORMAT      json, jsonl or csv (default: told from the first\n"
+    "                           character: '[' json, '{' jsonl, else csv)\n"
+    "  -e, --encoding=CODEPAGE  the DOS code page that texts and names are encoded\n"
+    "                           to (default CP437), as kalvo-export has it\n"
+    "  -o, --output=FILE        write the one file of the input to FILE\n"
+    "  -d, --directory=DIR      write each file of the input under DIR, by the last\n"
+    "                           part of its name\n"
+    "  -h, --help               print this help and exit\n"
+    "  -V, --version            print the version and exit\n"
+    "\n"
+    "Records exported with --raw come back byte for byte unless a typed value was\n"
+    "edited: then the typed value wins. Nothing is written unless the whole input\n"
+    "is good.\n"
+    "\n"
+    "Exit status: 0 when every file was written, 1 for bad input or a failed\n"
+    "write, 2 on bad usage.\n";
+
+namespace {
+
+enum Key { kFormat, kEncoding, kOutput, kDirectory, kHelp, kVersion };
+
+constexpr OptionSpec kSpecs[] = {
+    {"format", 'f', kFormat, true}, {"encoding", 'e', kEncoding, true},
+    {"output", 'o', kOutput, true}, {"directory", 'd', kDirectory, true},
+    {"help", 'h', kHelp, false},    {"version", 'V', kVersion, false},
+};
+
+bool same_folded(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i) {
+    char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+    if (c != b[i]) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+OptionStep apply(void* ctx, int key, const std::string& value, std::string& problem) {
+  auto& o = *static_cast<ImportOptions*>(ctx);
+  switch (key) {
+    case kFormat:
+      if (same_folded(value, "json")) {
+        o.format = InputFormat::kJson;
+      } else if (same_folded(value, "jsonl")) {
+        o.format = InputFormat::kJsonl;
+      } else if (same_folded(value, "csv")) {
+        o.format = InputFormat::kCsv;
+      } else {
+        problem = "unknown format '" + value + "' (json, jsonl or csv)";
+        return OptionStep::kBad;
+      }
+      return OptionStep::kGoOn;
+    case kEncoding:
+    case kOutput:
+    case kDirectory:
+      if (value.empty()) {
+        problem = key == kEncoding ? "empty code page name"
+                  : key == kOutput ? "empty output file name"
+                                   : "empty directory name";
+        return OptionStep::kBad;
+      }
+      (key == kEncoding ? o.encoding : key == kOutput ? o.output : o.directory) = value;
+      return OptionStep::kGoOn;
+    case kHelp:
+      o.action = ImportAction::kHelp;
+      return OptionStep::kStop;
+    default:
+      o.action = ImportAction::kVersion;
+      return OptionStep::kStop;
+  }
+}
+
+}  // namespace
+
+ImportOptions parse_import_options(const std::vector<Word>& words) {
+  ImportOptions o;
+  std::vector<Word> inputs;
+  std::string problem =
+      parse_long_options(words, kSpecs, sizeof kSpecs / sizeof kSpecs[0], apply, &o, inputs);
+  if (o.action != ImportAction::kImport) return o;
+  if (problem.empty() && inputs.size() > 1) problem = "more than one INPUT";
+  if (problem.empty() && o.output.empty() && o.directory.empty())
+    problem = "no output: name -o FILE or --directory DIR";
+  if (problem.empty() && !o.output.empty() && !o.directory.empty())
+    problem = "-o and --directory exclude each other";
+  if (!problem.empty()) {
+    ImportOptions bad;
+    bad.action = ImportAction::kUsageError;
+    bad.problem = problem;
+    return bad;
+  }
+  if (!inputs.empty()) o.input = inputs[0].text;
+  return o;
+}
+
+}  // namespace kalvo

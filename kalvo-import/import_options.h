@@ -1,0 +1,36 @@
+// The command line of kalvo-import: words in, what to do out.
+#ifndef KALVO_IMPORT_IMPORT_OPTIONS_H_
+#define KALVO_IMPORT_IMPORT_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+
+namespace kalvo {
+
+enum class InputFormat : unsigned char { kGuess, kJson, kJsonl, kCsv };
+
+enum class ImportAction : unsigned char { kImport, kHelp, kVersion, kUsageError };
+
+struct ImportOptions {
+  ImportAction action = ImportAction::kImport;
+  InputFormat format = InputFormat::kGuess;  // kGuess: told from the first byte
+  std::string encoding = "CP437";
+  std::string output;       // -o FILE
+  std::string directory;    // --directory DIR
+  std::string input = "-";  // "-" is standard input
+  std::string problem;      // for kUsageError
+};
+
+// --format/-f, --encoding/-e, --output/-o, --directory/-d, --help/-h and
+// --version/-V, GNU-style; at most one INPUT. Exactly one of -o and
+// --directory is needed. The last of a repeated option wins.
+ImportOptions parse_import_options(const std::vector<Word>& words);
+
+extern const char kImportShortUsage[];
+extern const char kImportHelp[];
+
+}  // namespace kalvo
+
+#endif  // KALVO_IMPORT_IMPORT_OPTIONS_H_

@@ -1,0 +1,121 @@
+#include "import_run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "csv_input.h"
+#include "import_options.h"
+#include "importer.h"
+#include "json_input.h"
+#include "platform/files.h"
+#include "platform/standard_input.h"
+#include "platform/std_streams.h"
+
+namespace kalvo {
+namespace {
+
+char g_input[kInputBufferSize + kInputPadding];
+Encoder g_encoder;
+Importer g_importer;
+
+void print_error(const std::string& message) {
+  std::string line = "kalvo-import: " + message + "\n";
+  write_standard_error(line.data(), line.size());
+}
+
+int usage_error(const std::string& problem) {
+  std::string text = "kalvo-import: " + problem + "\n" + kImportShortUsage;
+  write_standard_error(text.data(), text.size());
+  return 2;
+}
+
+int print_text(const std::string& text) {
+  int err = prepare_standard_output();
+  if (err == 0) err = write_standard_output(nullptr, text.data(), text.size());
+  if (err != 0) {
+    print_error(std::string("standard output: ") + std::strerror(err));
+    return 1;
+  }
+  return 0;
+}
+
+// The format from the first byte that is not white space: '[' json, '{'
+// jsonl, anything else csv.
+InputFormat guess_format(InputBuffer& in) {
+  while (in.end - in.begin < 64 && input_fill(in)) {
+  }
+  for (std::size_t i = in.begin; i < in.end; ++i) {
+    char c = in.data[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    return c == '[' ? InputFormat::kJson : c == '{' ? InputFormat::kJsonl : InputFormat::kCsv;
+  }
+  return InputFormat::kCsv;
+}
+
+}  // namespace
+
+int import_main(const std::vector<Word>& words) {
+  ImportOptions options = parse_import_options(words);
+  switch (options.action) {
+    case ImportAction::kUsageError:
+      return usage_error(options.problem);
+    case ImportAction::kHelp:
+      return print_text(kImportHelp);
+    case ImportAction::kVersion:
+      return print_text(std::string("kalvo-import ") + KALVO_VERSION + "\n");
+    case ImportAction::kImport:
+      break;
+  }
+  static CodePage page;
+  if (std::string problem = load_code_page(options.encoding, page); !problem.empty())
+    return usage_error(problem);
+
+  InputBuffer in;
+  in.name = options.input;
+  in.data = g_input;
+  bool from_stdin = options.input == "-";
+  errno = 0;
+  in.handle = from_stdin ? open_standard_input() : open_exact_file(options.input);
+  if (in.handle < 0) {
+    print_error(options.input + ": " + std::strerror(errno != 0 ? errno : ENOENT));
+    return 1;
+  }
+  Importer& im = g_importer;
+  OutputSet& out = im.outputs;
+  out.output = options.output;
+  out.directory = options.directory;
+  out.has_input_id = handle_file_id(in.handle, out.input_id);
+  FileId id;
+  if (out.has_input_id && !out.output.empty() && regular_file_id(out.output, id) &&
+      same_file(id, out.input_id))
+    return usage_error("the output " + out.output + " is the input " + options.input);
+  encoder_init(g_encoder, page);
+  im.builder.encoder = &g_encoder;
+  im.builder.page_name = options.encoding;
+
+  InputFormat format = options.format;
+  if (format == InputFormat::kGuess) format = guess_format(in);
+  std::string problem;
+  if (in.error != 0) {
+    problem = in.name + ": " + std::strerror(in.error);
+  } else if (format == InputFormat::kJson) {
+    problem = import_json(in, im);
+  } else if (format == InputFormat::kJsonl) {
+    problem = import_jsonl(in, im);
+  } else {
+    problem = import_csv(in, im);
+  }
+  if (!out.failure.empty()) problem = out.failure;
+  if (problem.empty()) problem = importer_finish(im);
+  if (!from_stdin) close_memory_file(in.handle);
+  if (problem.empty()) problem = outputs_commit(out);
+  if (!problem.empty()) {
+    outputs_abort(out);
+    print_error(problem);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,64 @@
+#include "importer.h"
+
+namespace kalvo {
+namespace {
+
+constexpr std::size_t kMaxTail = 31;  // fewer bytes than a header
+
+std::string put_tail(Importer& im, const std::string& tail) {
+  if (tail.size() > kMaxTail)
+    return "tail of " + std::to_string(tail.size()) + " bytes, more than 31";
+  kalvo_writer* w = im.outputs.current;
+  im.tailed = true;
+  if (w == nullptr) return "";
+  int s = kalvo_put_tail(w, tail.data(), tail.size());
+  if (s == KALVO_ERR_ARGUMENT) return "a tail after a cut value";
+  if (s != KALVO_OK) return output_failure(im.outputs, s, w);
+  return "";
+}
+
+}  // namespace
+
+std::string importer_begin_file(Importer& im, const std::string& title) {
+  im.in_file = true;
+  im.tailed = false;
+  im.title = title;
+  return outputs_begin(im.outputs, title);
+}
+
+std::string importer_end_file(Importer& im, const std::string& tail) {
+  im.in_file = false;
+  if (tail.empty()) return "";
+  return put_tail(im, tail);
+}
+
+std::string importer_record(Importer& im, const Record& r, bool grouped) {
+  if (grouped && (!im.in_file || r.file != im.title)) {
+    im.in_file = false;
+    if (std::string p = importer_begin_file(im, std::string(r.file)); !p.empty()) return p;
+  }
+  if (im.tailed) return "a record after its file's tail";
+  if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
+  kalvo_writer* w = im.outputs.current;
+  if (w != nullptr) {
+    int s = put_variable(w, im.variable);
+    if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
+    if (s != KALVO_OK) return output_failure(im.outputs, s, w);
+  }
+  if (im.written != nullptr) im.written(im.written_ctx, r);
+  if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
+  return "";
+}
+
+std::string importer_finish(Importer& im) {
+  OutputSet& o = im.outputs;
+  if (o.directory.empty() && o.files > 1)
+    return "the input holds " + std::to_string(o.files) +
+           " files; -o takes one (name a folder with --directory)";
+  // An input without any record still gives its one file: an empty one.
+  if (o.directory.empty() && o.files == 0)
+    if (std::string p = outputs_begin(o, ""); !p.empty()) return p;
+  return "";
+}
+
+}  // namespace kalvo

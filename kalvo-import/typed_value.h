@@ -1,0 +1,29 @@
+// The typed fields of a record against its type letter: the value bytes
+// they stand for, and whether raw bytes still say the same.
+#ifndef KALVO_IMPORT_TYPED_VALUE_H_
+#define KALVO_IMPORT_TYPED_VALUE_H_
+
+#include <string>
+
+#include "record.h"
+#include "variable_builder.h"
+
+namespace kalvo {
+
+// The value of r as a double for N and D (a number, nan/inf/-inf, a date,
+// a julian, or the blank date). Returns "" or the problem. *absent is set
+// when r has no value at all (a cut one).
+std::string record_double(const Record& r, unsigned char type, double& out, bool& absent);
+
+// Whether the UTF-8 text t is what the code-page bytes s[0, n) stand for.
+bool same_text(const Builder& b, std::string_view t, const char* s, std::size_t n,
+               std::string& scratch);
+
+// True when the variable stored as header + value (len bytes) reads back as
+// the typed fields of r say, name and type letter included.
+bool raw_matches(const Builder& b, const Record& r, const unsigned char* header,
+                 const std::string& value, std::string& scratch);
+
+}  // namespace kalvo
+
+#endif  // KALVO_IMPORT_TYPED_VALUE_H_
