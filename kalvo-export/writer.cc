@@ -26,6 +26,9 @@ bool selected(const Writer& w, const Variable& v) {
   return false;
 }
 
+// Whether the SQL's rows go in a COPY (PostgreSQL's dialect).
+bool copies(const Writer& w) { return w.how.dialect == SqlDialect::kPostgresql; }
+
 }  // namespace
 
 void writer_init(Writer& w, const Options& options, const CodePage& page, TextOut& out,
@@ -57,7 +60,10 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
     }
   }
   w.header = options.header;
-  w.separator_len = format == Format::kJson || format == Format::kSql ? 1 + w.line_end_len : 0;
+  // COPY's rows have no separator but their line ends.
+  bool separated = format == Format::kJson ||
+                   (format == Format::kSql && options.dialect != SqlDialect::kPostgresql);
+  w.separator_len = separated ? 1 + w.line_end_len : 0;
   w.table = quoted_identifier(w, options.table);
   w.create_table = options.create_table;
   w.drop_table = options.drop_table;
@@ -124,7 +130,11 @@ void writer_start(Writer& w) {
       csv_start(w);
       break;
     case Format::kSql:
-      sql_start(w);
+      if (copies(w)) {
+        copy_start(w);
+      } else {
+        sql_start(w);
+      }
       break;
   }
 }
@@ -141,7 +151,11 @@ void writer_begin_file(Writer& w, std::string_view title) {
       csv_begin_file(w, valid);
       break;
     case Format::kSql:
-      sql_begin_file(w, valid);
+      if (copies(w)) {
+        copy_begin_file(w, valid);
+      } else {
+        sql_begin_file(w, valid);
+      }
       break;
   }
   ++w.files;
@@ -158,7 +172,11 @@ void writer_variable(Writer& w, const Variable& v) {
       csv_variable(w, v);
       break;
     case Format::kSql:
-      sql_variable(w, v);
+      if (copies(w)) {
+        copy_variable(w, v);
+      } else {
+        sql_variable(w, v);
+      }
       break;
   }
   ++w.variables;
@@ -170,7 +188,8 @@ void writer_end_file(Writer& w) {
 
 void writer_finish(Writer& w) {
   if (w.format == Format::kJson) json_finish(w);
-  if (w.format == Format::kSql) sql_finish(w);
+  if (w.format == Format::kSql && copies(w)) copy_finish(w);
+  if (w.format == Format::kSql && !copies(w)) sql_finish(w);
 }
 
 }  // namespace kalvo
