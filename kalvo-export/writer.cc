@@ -60,10 +60,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
     }
   }
   w.header = options.header;
-  // COPY's rows have no separator but their line ends.
-  bool separated = format == Format::kJson ||
-                   (format == Format::kSql && options.dialect != SqlDialect::kPostgresql);
-  w.separator_len = separated ? 1 + w.line_end_len : 0;
+  w.separator_len = format == Format::kJson || format == Format::kSql ? 1 + w.line_end_len : 0;
   w.table = quoted_identifier(w, options.table);
   w.create_table = options.create_table;
   w.drop_table = options.drop_table;
@@ -188,8 +185,12 @@ void writer_end_file(Writer& w) {
 
 void writer_finish(Writer& w) {
   if (w.format == Format::kJson) json_finish(w);
-  if (w.format == Format::kSql && copies(w)) copy_finish(w);
-  if (w.format == Format::kSql && !copies(w)) sql_finish(w);
+  if (w.format != Format::kSql) return;
+  if (copies(w)) {
+    copy_finish(w);
+  } else {
+    sql_finish(w);
+  }
 }
 
 }  // namespace kalvo
