@@ -14,9 +14,10 @@ CHECK is one of:
             --sql-dialect=postgresql (by psql <FILE, then psql -f FILE) and
             the CSV loaded into a throwaway PostgreSQL cluster and queried
             back
-  bytes     every run in every format written with --output (over an
-            existing file) gives the bytes that standard output gets, and
-            with --reference the bytes that the reference binary gives
+  bytes     every run in every format and SQL dialect written with
+            --output (over an existing file) gives the bytes that standard
+            output gets, and with --reference the bytes that the reference
+            binary gives
 
 --launcher runs the binary through another program (such as wine for the
 Windows build). --windows says the binary is the Windows build: CSV rows
@@ -879,16 +880,19 @@ def check_postgres(fail, exporter, folder, runs):
 # ---------------------------------------------------------------------------
 # The same bytes through --output, and from the reference binary.
 
-FORMATS = ["json", "jsonl", "csv", "sql"]
+# Each format, and the SQL of each dialect but the standard one, by its
+# options.
+OUTPUTS = [("json", []), ("jsonl", []), ("csv", []), ("sql", []),
+           ("sql", ["--sql-dialect=mysql"]), ("sql", ["--sql-dialect=postgresql"])]
 
 
 def check_bytes(fail, exporter, folder, runs):
     target = os.path.join(folder, "out dir", "export.out")
     os.makedirs(os.path.dirname(target), exist_ok=True)
     for run in runs:
-        for fmt in FORMATS:
-            where = "bytes/%s/%s" % (fmt, run.label)
-            out = run_format(fail, exporter, folder, run, fmt)
+        for fmt, extra in OUTPUTS:
+            where = "bytes/%s/%s" % (" ".join([fmt] + extra), run.label)
+            out = run_format(fail, exporter, folder, run, fmt, extra)
             if out is None:
                 continue
             # Over an existing, longer file: replaced whole, or left as it
@@ -896,7 +900,7 @@ def check_bytes(fail, exporter, folder, runs):
             old = b"old contents\n" * 100000
             with open(target, "wb") as f:
                 f.write(old)
-            written = run_format(fail, exporter, folder, run, fmt, ["--output=" + target])
+            written = run_format(fail, exporter, folder, run, fmt, extra + ["--output=" + target])
             if written is not None:
                 with open(target, "rb") as f:
                     got = f.read()
@@ -913,7 +917,7 @@ def check_bytes(fail, exporter, folder, runs):
                     fail.add(where, "--output left %r behind" % left)
             if not exporter.reference:
                 continue
-            args = ["--format=" + fmt] + run.args
+            args = ["--format=" + fmt] + extra + run.args
             status, want, _ = exporter.run(args, folder, run.stdin, reference=True)
             if status != run.status:
                 fail.add(where, "the reference exited %d" % status)
