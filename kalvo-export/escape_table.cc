@@ -51,6 +51,26 @@ std::string mysql_escape(char32_t c) {
   return std::string(utf8, put_utf8(utf8, c));
 }
 
+// What character c becomes in a field of PostgreSQL's COPY text format,
+// where a tab ends the field, a line end the row and a backslash starts an
+// escape; a quote is itself.
+std::string copy_escape(char32_t c) {
+  switch (c) {
+    case '\\':
+      return "\\\\";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    default:
+      break;
+  }
+  char utf8[4];
+  return std::string(utf8, put_utf8(utf8, c));
+}
+
 std::string escaped(const Escaping& how, char32_t c) {
   switch (how.format) {
     case Format::kJson:
@@ -61,6 +81,7 @@ std::string escaped(const Escaping& how, char32_t c) {
       break;
     case Format::kSql:
       if (how.dialect == SqlDialect::kMysql) return mysql_escape(c);
+      if (how.dialect == SqlDialect::kPostgresql) return copy_escape(c);
       if (c == '\'') return "''";
       // A CR ends its string literal, which the next one continues: the
       // sqlite3 shell drops a CR that comes just before a line end as it
@@ -109,9 +130,10 @@ void build_escape_table(EscapeTable& t, const Escaping& how, const CodePage& pag
     t.simple[b] = t.plain[b] && !t.needs_quotes[b];
   }
   t.delimiter = how.delimiter;
-  // JSON escapes the control characters, and CSV quotes CR, LF and a tab
-  // that separates; SQL passes them.
-  set_quick_test(t, how.format == Format::kSql ? 0 : 0x20);
+  // JSON escapes the control characters, CSV quotes CR, LF and a tab that
+  // separates, and COPY escapes tab, LF and CR; the other SQL passes them.
+  bool controls_plain = how.format == Format::kSql && how.dialect != SqlDialect::kPostgresql;
+  set_quick_test(t, controls_plain ? 0 : 0x20);
 }
 
 namespace {

@@ -26,6 +26,11 @@ void sql_start(Writer& w);
 void sql_begin_file(Writer& w, const std::string& title);
 void sql_variable(Writer& w, const Variable& v);
 void sql_finish(Writer& w);
+// The SQL of PostgreSQL's dialect, whose rows go in a COPY.
+void copy_start(Writer& w);
+void copy_begin_file(Writer& w, const std::string& title);
+void copy_variable(Writer& w, const Variable& v);
+void copy_finish(Writer& w);
 
 }  // namespace kalvo
 

@@ -119,8 +119,10 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
         options.dialect = SqlDialect::kStandard;
       } else if (value == "mysql") {
         options.dialect = SqlDialect::kMysql;
+      } else if (value == "postgresql") {
+        options.dialect = SqlDialect::kPostgresql;
       } else {
-        return bad(options, "unknown SQL dialect '" + value + "' (standard or mysql)");
+        return bad(options, "unknown SQL dialect '" + value + "' (standard, mysql or postgresql)");
       }
       return true;
     case Key::kHelp:

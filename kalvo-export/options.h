@@ -12,9 +12,9 @@ namespace kalvo {
 
 enum class Format : unsigned char { kJson, kJsonl, kCsv, kSql };
 
-// The SQL that the output is for: standard (SQLite, PostgreSQL) or MySQL's
-// (MariaDB, MySQL).
-enum class SqlDialect : unsigned char { kStandard, kMysql };
+// The SQL that the output is for: standard (SQLite, PostgreSQL), MySQL's
+// (MariaDB, MySQL), or PostgreSQL's, whose rows go in a COPY.
+enum class SqlDialect : unsigned char { kStandard, kMysql, kPostgresql };
 
 enum class Action : unsigned char {
   kExport,      // export the files

@@ -1,11 +1,13 @@
 // SQL that SQLite and PostgreSQL load, or MariaDB and MySQL in their
 // dialect: one table with a typed column for each kind of value, and
-// multi-row INSERTs, all in one transaction.
+// multi-row INSERTs, all in one transaction. PostgreSQL's dialect, with
+// its COPY, is copy_writer.cc.
 #include <cmath>
 #include <cstring>
 
 #include "formats.h"
 #include "put.h"
+#include "sql_table.h"
 
 namespace kalvo {
 namespace {
@@ -28,42 +30,6 @@ char* put_sql_number(char* p, const Writer& w, double d) {
     return put(p, "CAST('-0' AS DOUBLE PRECISION)");
   }
   return put_number(p, d);
-}
-
-// The columns and their types in each dialect; MySQL's TEXT holds 65,535
-// bytes, less than a long text in UTF-8.
-struct Column {
-  const char* name;
-  const char* type;
-  const char* mysql_type;
-};
-constexpr Column kColumns[] = {
-    {"file", "TEXT NOT NULL", "TEXT NOT NULL"},
-    {"position", "INTEGER NOT NULL", "INTEGER NOT NULL"},
-    {"name", "TEXT NOT NULL", "TEXT NOT NULL"},
-    {"type", "TEXT NOT NULL", "TEXT NOT NULL"},
-    {"width", "INTEGER NOT NULL", "INTEGER NOT NULL"},
-    {"decimals", "INTEGER NOT NULL", "INTEGER NOT NULL"},
-    {"character_value", "TEXT", "MEDIUMTEXT"},
-    {"numeric_value", "DOUBLE PRECISION", "DOUBLE PRECISION"},
-    {"date_value", "DATE", "DATE"},
-    {"logical_value", "BOOLEAN", "BOOLEAN"},
-    {"text", "TEXT", "TEXT"},
-    {"julian", "DOUBLE PRECISION", "DOUBLE PRECISION"},
-    {"cut", "BOOLEAN NOT NULL", "BOOLEAN NOT NULL"},
-};
-
-std::string create_table(const Writer& w) {
-  const std::string n(w.line_end);
-  bool mysql = w.how.dialect == SqlDialect::kMysql;
-  std::string text = "CREATE TABLE IF NOT EXISTS " + w.table + " (";
-  for (const Column& c : kColumns) {
-    text += (&c == kColumns ? "" : ",") + n + "  " + quoted_identifier(w, c.name) + " ";
-    text += mysql ? c.mysql_type : c.type;
-  }
-  text += n + ")";
-  if (mysql) text += " DEFAULT CHARSET=utf8mb4";
-  return text + ";" + n;
 }
 
 // A text that holds CRs, in the standard dialect: each CR ends its literal,
@@ -109,9 +75,7 @@ void end_statement(Writer& w) {
 
 void sql_start(Writer& w) {
   const std::string n(w.line_end);
-  std::string table;
-  if (w.drop_table) table += "DROP TABLE IF EXISTS " + w.table + ";" + n;
-  if (w.create_table) table += create_table(w);
+  std::string table = table_statements(w);
   // MySQL commits before a CREATE or DROP: the transaction comes after them.
   std::string head = w.how.dialect == SqlDialect::kMysql
                          ? "SET NAMES utf8mb4;" + n + table + "BEGIN;" + n

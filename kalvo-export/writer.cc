@@ -26,6 +26,9 @@ bool selected(const Writer& w, const Variable& v) {
   return false;
 }
 
+// Whether the SQL's rows go in a COPY (PostgreSQL's dialect).
+bool copies(const Writer& w) { return w.how.dialect == SqlDialect::kPostgresql; }
+
 }  // namespace
 
 void writer_init(Writer& w, const Options& options, const CodePage& page, TextOut& out,
@@ -125,7 +128,11 @@ void writer_start(Writer& w) {
       csv_start(w);
       break;
     case Format::kSql:
-      sql_start(w);
+      if (copies(w)) {
+        copy_start(w);
+      } else {
+        sql_start(w);
+      }
       break;
   }
 }
@@ -143,7 +150,11 @@ void writer_begin_file(Writer& w, std::string_view title) {
       csv_begin_file(w, valid);
       break;
     case Format::kSql:
-      sql_begin_file(w, valid);
+      if (copies(w)) {
+        copy_begin_file(w, valid);
+      } else {
+        sql_begin_file(w, valid);
+      }
       break;
   }
   ++w.files;
@@ -160,7 +171,11 @@ void writer_variable(Writer& w, const Variable& v) {
       csv_variable(w, v);
       break;
     case Format::kSql:
-      sql_variable(w, v);
+      if (copies(w)) {
+        copy_variable(w, v);
+      } else {
+        sql_variable(w, v);
+      }
       break;
   }
   ++w.variables;
@@ -172,7 +187,12 @@ void writer_end_file(Writer& w) {
 
 void writer_finish(Writer& w) {
   if (w.format == Format::kJson) json_finish(w);
-  if (w.format == Format::kSql) sql_finish(w);
+  if (w.format != Format::kSql) return;
+  if (copies(w)) {
+    copy_finish(w);
+  } else {
+    sql_finish(w);
+  }
 }
 
 }  // namespace kalvo

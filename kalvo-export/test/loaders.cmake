@@ -21,8 +21,8 @@ foreach(check json jsonl csv sqlite postgres bytes)
   endif()
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endforeach()
-# The SQL in bulk (long texts in sqlite3; PostgreSQL's load time of 1M rows
-# by psql -f against \copy) and in MariaDB.
+# The SQL in bulk (long texts in sqlite3; PostgreSQL's load time of 1M rows of
+# --sql-dialect=postgresql by psql -f against \copy) and in MariaDB.
 foreach(check batches mariadb)
   set(name kalvo_export_loaders.${check})
   if(KALVO_PYTHON3)

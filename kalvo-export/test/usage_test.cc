@@ -63,7 +63,10 @@ TEST(Usage, BadUsageTable) {
       {{"--null=" + std::string(41, 'n'), "a"}, "the --null text is over 40 bytes"},
       {{"--variables=A,,B", "a"}, "empty variable name pattern in 'A,,B'"},
       {{"--variables=", "a"}, "empty variable name pattern in ''"},
-      {{"--sql-dialect=oracle", "a"}, "unknown SQL dialect 'oracle' (standard or mysql)"},
+      {{"--sql-dialect=oracle", "a"},
+       "unknown SQL dialect 'oracle' (standard, mysql or postgresql)"},
+      {{"--sql-dialect=postgres", "a"},
+       "unknown SQL dialect 'postgres' (standard, mysql or postgresql)"},
       {{"--drop-table", "--no-create", "a"},
        "--drop-table and --no-create together leave no table for the rows"},
       {{"--no", "a"}, "option '--no' is ambiguous"},
@@ -164,6 +167,8 @@ TEST(Usage, LongOptionsTakeTheirAbbreviations) {
       {{"--format=sql", "--drop-table", "--sql-dialect=mysql", "a"},
        {"-fsql", "--dr", "--sq", "mysql", "a"}},
       {{"--format=sql", "--no-create", "a"}, {"-f", "sql", "--no-c", "a"}},
+      {{"--format=sql", "--sql-dialect=postgresql", "--drop-table", "a"},
+       {"-fsql", "--sq", "postgresql", "--dr", "a"}},
   };
   for (const auto& group : spellings) {
     RunResult first = run_export(dir.str(), group[0]);
@@ -173,6 +178,12 @@ TEST(Usage, LongOptionsTakeTheirAbbreviations) {
     EXPECT_EQ(other.out, first.out) << group[1][1];
   }
   EXPECT_EQ(run_export(dir.str(), spellings[0][0]).out, "A.MEM;NUM;N;10;1;1.3;NA;NA;false\n");
+  // standard is the default; postgresql writes a COPY.
+  std::string standard = run_export(dir.str(), {"-fsql", "a"}).out;
+  std::string postgresql = run_export(dir.str(), {"-fsql", "--sql-dialect=postgresql", "a"}).out;
+  EXPECT_EQ(run_export(dir.str(), {"-fsql", "--sql-dialect=standard", "a"}).out, standard);
+  EXPECT_NE(postgresql.find("\nCOPY \"memvars\" ("), std::string::npos) << postgresql;
+  EXPECT_EQ(standard.find("COPY"), std::string::npos);
 }
 
 TEST(Usage, HelpAndVersionGoToStandardOutput) {

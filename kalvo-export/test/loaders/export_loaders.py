@@ -10,11 +10,14 @@ CHECK is one of:
   jsonl     JSON Lines, each line parsed by Python's json
   csv       CSV through Python's csv module and sqlite3's .import --csv
   sqlite    the SQL loaded into an sqlite3 database and queried back
-  postgres  the SQL (twice, and under another table name) and the CSV
-            loaded into a throwaway PostgreSQL cluster and queried back
-  bytes     every run in every format written with --output (over an
-            existing file) gives the bytes that standard output gets, and
-            with --reference the bytes that the reference binary gives
+  postgres  the SQL (twice, and under another table name), the SQL of
+            --sql-dialect=postgresql (by psql <FILE, then psql -f FILE) and
+            the CSV loaded into a throwaway PostgreSQL cluster and queried
+            back
+  bytes     every run in every format and SQL dialect written with
+            --output (over an existing file) gives the bytes that standard
+            output gets, and with --reference the bytes that the reference
+            binary gives
 
 --launcher runs the binary through another program (such as wine for the
 Windows build). --windows says the binary is the Windows build: CSV rows
@@ -713,10 +716,11 @@ class Cluster:
     def log(self):
         return log_tail(os.path.join(self.dir, "log"))
 
-    def psql(self, fail, where, args, stdin=b""):
-        """Runs psql (stopping at the first error); returns its output, or None."""
+    def psql(self, fail, where, args, stdin=b"", encoding="UTF8"):
+        """Runs psql (stopping at the first error) with that client encoding;
+        returns its output, or None."""
         env = dict(os.environ, PGHOST=self.socket, PGUSER="kalvo", PGDATABASE="postgres",
-                   PGCLIENTENCODING="UTF8", PGOPTIONS="-c client_min_messages=warning")
+                   PGCLIENTENCODING=encoding, PGOPTIONS="-c client_min_messages=warning")
         argv = [os.path.join(self.bin, "psql"), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1"]
         p = subprocess.run(argv + args, input=stdin, env=env, capture_output=True, timeout=120)
         if p.returncode != 0 or p.stderr:
@@ -743,8 +747,18 @@ def check_postgres_value(fail, where, kind, got, expected):
         fail.add(where, "expected %r, got %r" % (expected, got))
 
 
+# The SQL loaded into PostgreSQL: the table, the options, and whether it is
+# the postgresql dialect (a COPY), whose second load is psql -f FILE in a
+# client encoding of LATIN1, which the output must set right itself.
+POSTGRES_SQL_RUNS = [
+    ("memvars", [], False),
+    ("Export_2024", ["--table=Export_2024"], False),
+    ("Copied_rows", ["--sql-dialect=postgresql", "--table=Copied_rows"], True),
+]
+
+
 def postgres_sql_checks(fail, cluster, exporter, folder, run):
-    for table, extra in (("memvars", []), ("Export_2024", ["--table=Export_2024"])):
+    for table, extra, copies in POSTGRES_SQL_RUNS:
         out = run_format(fail, exporter, folder, run, "sql", extra)
         if out is None:
             continue
@@ -753,7 +767,15 @@ def postgres_sql_checks(fail, cluster, exporter, folder, run):
             return
         if cluster.psql(fail, where, [], stdin=out) is None:
             continue
-        if cluster.psql(fail, where + " (again)", [], stdin=out) is None:
+        if copies:
+            path = os.path.join(folder, "copy-%s.sql" % run.label)
+            with open(path, "wb") as f:
+                f.write(out)
+            again = cluster.psql(fail, where + " (again: psql -f in LATIN1)", ["-f", path],
+                                 encoding="LATIN1")
+        else:
+            again = cluster.psql(fail, where + " (again)", [], stdin=out)
+        if again is None:
             continue
         columns = cluster.psql(fail, where, [
             "-c", "SELECT column_name || '|' || data_type || '|' || is_nullable FROM "
@@ -858,16 +880,19 @@ def check_postgres(fail, exporter, folder, runs):
 # ---------------------------------------------------------------------------
 # The same bytes through --output, and from the reference binary.
 
-FORMATS = ["json", "jsonl", "csv", "sql"]
+# Each format, and the SQL of each dialect but the standard one, by its
+# options.
+OUTPUTS = [("json", []), ("jsonl", []), ("csv", []), ("sql", []),
+           ("sql", ["--sql-dialect=mysql"]), ("sql", ["--sql-dialect=postgresql"])]
 
 
 def check_bytes(fail, exporter, folder, runs):
     target = os.path.join(folder, "out dir", "export.out")
     os.makedirs(os.path.dirname(target), exist_ok=True)
     for run in runs:
-        for fmt in FORMATS:
-            where = "bytes/%s/%s" % (fmt, run.label)
-            out = run_format(fail, exporter, folder, run, fmt)
+        for fmt, extra in OUTPUTS:
+            where = "bytes/%s/%s" % (" ".join([fmt] + extra), run.label)
+            out = run_format(fail, exporter, folder, run, fmt, extra)
             if out is None:
                 continue
             # Over an existing, longer file: replaced whole, or left as it
@@ -875,7 +900,7 @@ def check_bytes(fail, exporter, folder, runs):
             old = b"old contents\n" * 100000
             with open(target, "wb") as f:
                 f.write(old)
-            written = run_format(fail, exporter, folder, run, fmt, ["--output=" + target])
+            written = run_format(fail, exporter, folder, run, fmt, extra + ["--output=" + target])
             if written is not None:
                 with open(target, "rb") as f:
                     got = f.read()
@@ -892,7 +917,7 @@ def check_bytes(fail, exporter, folder, runs):
                     fail.add(where, "--output left %r behind" % left)
             if not exporter.reference:
                 continue
-            args = ["--format=" + fmt] + run.args
+            args = ["--format=" + fmt] + extra + run.args
             status, want, _ = exporter.run(args, folder, run.stdin, reference=True)
             if status != run.status:
                 fail.add(where, "the reference exited %d" % status)

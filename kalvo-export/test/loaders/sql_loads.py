@@ -6,8 +6,10 @@
 CHECK is one of:
   batches   INSERTs of long texts (1,000 values of 64 KiB) loaded by sqlite3
             and read back whole; and the time PostgreSQL's psql -f takes for
-            the SQL of KALVO_LOAD_ROWS rows (default 1,000,000) against
-            \\copy of the same CSV, which must be no more than 3 times
+            the --sql-dialect=postgresql SQL (a COPY) of KALVO_LOAD_ROWS rows
+            (default 1,000,000) against \\copy of the same CSV, which must
+            be no more than 3 times (the standard dialect's INSERTs of a
+            tenth of the rows are timed too, for information)
   mariadb   the --sql-dialect=mysql output of the standard runs loaded
             (twice) into a throwaway MariaDB server and queried back
 
@@ -28,12 +30,10 @@ import export_loaders as el
 import mariadb_server
 import memfiles
 
-# The goal for psql -f of the SQL against \copy of the CSV, which INSERTs
-# do not reach (about 17 times here: PostgreSQL parses and plans every
-# value), and the limit that the check holds them to: one INSERT per row
-# takes about 86 times.
-LOAD_RATIO_GOAL = 3.0
-LOAD_RATIO_LIMIT = 30.0
+# The most that psql -f of the postgresql dialect's SQL may take against
+# \copy of the CSV. The standard dialect's INSERTs take about 17 times:
+# PostgreSQL parses and plans every value.
+LOAD_RATIO_LIMIT = 3.0
 
 
 def long_texts_file():
@@ -94,44 +94,54 @@ def timed_psql(fail, cluster, where, args, stdin=b""):
     return time.monotonic() - start if ok else None
 
 
+def export_big(fail, exporter, folder, rows, args, output):
+    """Exports big_file(rows) with args into output; returns its path or None."""
+    with open(os.path.join(folder, "BIG%d.MEM" % rows), "wb") as out:
+        out.write(big_file(rows))
+    path = os.path.join(folder, output)
+    status, _, err = exporter.run(args + ["--output=" + path, "big%d" % rows], folder)
+    if status != 0:
+        fail.add("batches/" + output, "kalvo-export: status %d: %r" % (status, err[:300]))
+        return None
+    return path
+
+
 def check_load_time(fail, exporter, folder):
     rows = int(os.environ.get("KALVO_LOAD_ROWS", "1000000"))
-    path = os.path.join(folder, "BIG.MEM")
-    with open(path, "wb") as out:
-        out.write(big_file(rows))
-    outputs = {}
-    for fmt in ("sql", "csv"):
-        status, data, err = exporter.run(["--format=" + fmt, "--output=big." + fmt, "big"], folder)
-        if status != 0:
-            fail.add("batches/" + fmt, "kalvo-export: status %d: %r" % (status, err[:300]))
-            return
-        outputs[fmt] = os.path.join(folder, "big." + fmt)
+    copy_sql = export_big(fail, exporter, folder, rows,
+                          ["--format=sql", "--sql-dialect=postgresql"], "big.sql")
+    csv = export_big(fail, exporter, folder, rows, ["--format=csv"], "big.csv")
+    inserts = export_big(fail, exporter, folder, rows // 10, ["--format=sql", "--table=inserted"],
+                         "tenth.sql")
+    if copy_sql is None or csv is None or inserts is None:
+        return
     cluster = el.Cluster(el.postgres_bin_dir())
     try:
         cluster.start()
-        columns = ", ".join(el.CSV_HEADER)
         csv_table = ("CREATE TABLE csv_load (file text, name text, type text, width integer, "
                      "decimals integer, value text, text text, julian double precision, "
                      "cut boolean)")
-        sql_time = timed_psql(fail, cluster, "batches/psql -f", ["-f", outputs["sql"]])
+        sql_time = timed_psql(fail, cluster, "batches/psql -f", ["-f", copy_sql])
         if cluster.psql(fail, "batches/csv table", ["-c", csv_table]) is None:
             return
         copy_time = timed_psql(fail, cluster, "batches/\\copy", [
             "-c", "\\copy csv_load (%s) FROM '%s' WITH (FORMAT csv, HEADER true)" %
-            (columns, outputs["csv"])])
-        if sql_time is None or copy_time is None:
+            (", ".join(el.CSV_HEADER), csv)])
+        insert_time = timed_psql(fail, cluster, "batches/psql -f (standard)", ["-f", inserts])
+        if sql_time is None or copy_time is None or insert_time is None:
             return
         counts = cluster.psql(fail, "batches/count", [
             "-c", "SELECT (SELECT count(*) FROM memvars) || ' ' || (SELECT count(*) FROM "
-            "csv_load)"])
-        if counts is not None and counts.split() != [str(rows), str(rows)]:
-            fail.add("batches/count", "rows loaded: %r, expected %d each" % (counts, rows))
+            "csv_load) || ' ' || (SELECT count(*) FROM inserted)"])
+        want = [str(rows), str(rows), str(rows // 10)]
+        if counts is not None and counts.split() != want:
+            fail.add("batches/count", "rows loaded: %r, expected %r" % (counts, want))
         ratio = sql_time / copy_time
-        print("batches: %d rows into PostgreSQL: psql -f %.2f s, \\copy %.2f s, ratio %.2f "
-              "(goal <= %.1f: %s; limit %.0f)" % (rows, sql_time, copy_time, ratio,
-                                                  LOAD_RATIO_GOAL, "met" if ratio <=
-                                                  LOAD_RATIO_GOAL else "NOT met",
-                                                  LOAD_RATIO_LIMIT))
+        print("batches: %d rows into PostgreSQL: psql -f of --sql-dialect=postgresql %.2f s, "
+              "\\copy of the CSV %.2f s, ratio %.2f (limit %.1f); for information, the standard "
+              "dialect's INSERTs of %d rows %.2f s, %.1f times \\copy's time per row" %
+              (rows, sql_time, copy_time, ratio, LOAD_RATIO_LIMIT, rows // 10, insert_time,
+               insert_time * 10 / copy_time))
         if ratio > LOAD_RATIO_LIMIT:
             fail.add("batches/time", "psql -f took %.2f times \\copy" % ratio)
     except (RuntimeError, subprocess.TimeoutExpired) as e:
