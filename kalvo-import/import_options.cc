@@ -36,7 +36,7 @@ namespace {
 
 enum Key { kFormat, kEncoding, kOutput, kDirectory, kHelp, kVersion };
 
-constexpr OptionSpec kSpecs[] = {
+constexpr LongOption kOptions[] = {
     {"format", 'f', kFormat, true}, {"encoding", 'e', kEncoding, true},
     {"output", 'o', kOutput, true}, {"directory", 'd', kDirectory, true},
     {"help", 'h', kHelp, false},    {"version", 'V', kVersion, false},
@@ -92,7 +92,7 @@ ImportOptions parse_import_options(const std::vector<Word>& words) {
   ImportOptions o;
   std::vector<Word> inputs;
   std::string problem =
-      parse_long_options(words, kSpecs, sizeof kSpecs / sizeof kSpecs[0], apply, &o, inputs);
+      parse_long_options(words, kOptions, sizeof kOptions / sizeof kOptions[0], apply, &o, inputs);
   if (o.action != ImportAction::kImport) return o;
   if (problem.empty() && inputs.size() > 1) problem = "more than one INPUT";
   if (problem.empty() && o.output.empty() && o.directory.empty())

@@ -5,23 +5,23 @@
 namespace kalvo {
 namespace {
 
-const OptionSpec* by_letter(const OptionSpec* specs, std::size_t count, char c) {
+const LongOption* by_letter(const LongOption* table, std::size_t count, char c) {
   for (std::size_t i = 0; i < count; ++i)
-    if (specs[i].letter != 0 && specs[i].letter == c) return &specs[i];
+    if (table[i].letter != 0 && table[i].letter == c) return &table[i];
   return nullptr;
 }
 
 // The long option that name is, or is the only one to start with.
-const OptionSpec* by_long_name(const OptionSpec* specs, std::size_t count, std::string_view name,
+const LongOption* by_long_name(const LongOption* table, std::size_t count, std::string_view name,
                                bool& ambiguous) {
-  const OptionSpec* found = nullptr;
+  const LongOption* found = nullptr;
   ambiguous = false;
   for (std::size_t i = 0; i < count; ++i) {
-    std::string_view full = specs[i].name;
-    if (full == name) return &specs[i];
+    std::string_view full = table[i].name;
+    if (full == name) return &table[i];
     if (!name.empty() && full.substr(0, name.size()) == name) {
       if (found) ambiguous = true;
-      found = &specs[i];
+      found = &table[i];
     }
   }
   return ambiguous ? nullptr : found;
@@ -29,7 +29,7 @@ const OptionSpec* by_long_name(const OptionSpec* specs, std::size_t count, std::
 
 }  // namespace
 
-std::string parse_long_options(const std::vector<Word>& words, const OptionSpec* specs,
+std::string parse_long_options(const std::vector<Word>& words, const LongOption* table,
                                std::size_t count, OptionHandler handle, void* ctx,
                                std::vector<Word>& operands) {
   bool only_operands = false;
@@ -48,7 +48,7 @@ std::string parse_long_options(const std::vector<Word>& words, const OptionSpec*
       std::size_t eq = w.find('=');
       std::string_view name = std::string_view(w).substr(2, eq == std::string::npos ? eq : eq - 2);
       bool ambiguous;
-      const OptionSpec* o = by_long_name(specs, count, name, ambiguous);
+      const LongOption* o = by_long_name(table, count, name, ambiguous);
       if (!o) {
         std::string shown = w.substr(0, eq);
         return ambiguous ? "option '" + shown + "' is ambiguous"
@@ -73,7 +73,7 @@ std::string parse_long_options(const std::vector<Word>& words, const OptionSpec*
     }
     // Short options, clustered: -hV, -fcsv, -f csv.
     for (std::size_t k = 1; k < w.size(); ++k) {
-      const OptionSpec* o = by_letter(specs, count, w[k]);
+      const LongOption* o = by_letter(table, count, w[k]);
       if (!o) return std::string("invalid option -- '") + w[k] + "'";
       std::string value;
       if (o->takes_value) {

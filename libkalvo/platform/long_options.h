@@ -12,7 +12,7 @@
 
 namespace kalvo {
 
-struct OptionSpec {
+struct LongOption {
   const char* name;  // the long name, without "--"
   char letter;       // the short letter, or 0 for none
   int key;           // the caller's own code for the option
@@ -35,7 +35,7 @@ using OptionHandler = OptionStep (*)(void* ctx, int key, const std::string& valu
 // appended to operands. Returns "" when all was read or a handler said
 // kStop; otherwise the problem, in the words of GNU getopt ("unrecognized
 // option '--x'") or of the handler.
-std::string parse_long_options(const std::vector<Word>& words, const OptionSpec* specs,
+std::string parse_long_options(const std::vector<Word>& words, const LongOption* table,
                                std::size_t count, OptionHandler handle, void* ctx,
                                std::vector<Word>& operands);
 
