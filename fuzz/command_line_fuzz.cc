@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "libkalvo_fe/command_line.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "block_reader.h"
 #include "export_walk.h"
+#include "libkalvo_fe/code_page.h"
+#include "libkalvo_fe/text_out.h"
 #include "memory_source.h"
-#include "platform/code_page.h"
-#include "text_out.h"
 #include "writer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fixed_notation.h"
+#include "libkalvo_fe/fixed_notation.h"
 
 namespace {
 

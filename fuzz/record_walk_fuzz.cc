@@ -19,9 +19,9 @@
 
 #include "block_reader.h"
 #include "date_text.h"
-#include "platform/fixed_notation.h"
+#include "libkalvo_fe/fixed_notation.h"
+#include "libkalvo_fe/text_out.h"
 #include "record_walk.h"
-#include "text_out.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/wildcard.h"
+#include "libkalvo_fe/wildcard.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "byte_order.h"
+#include "libkalvo_fe/code_page.h"
+#include "libkalvo_fe/text_out.h"
 #include "memfile_format.h"
 #include "options.h"
-#include "platform/code_page.h"
 #include "put.h"
-#include "text_out.h"
 
 namespace kalvo {
 

@@ -6,8 +6,8 @@
 
 #include "block_reader.h"
 #include "export_walk.h"
-#include "platform/files.h"
-#include "platform/std_streams.h"
+#include "libkalvo_fe/files.h"
+#include "libkalvo_fe/std_streams.h"
 #include "second_read.h"
 
 namespace kalvo {

@@ -6,14 +6,14 @@
 
 #include "export_file.h"
 #include "input_files.h"
+#include "libkalvo_fe/code_page.h"
+#include "libkalvo_fe/files.h"
+#include "libkalvo_fe/standard_input.h"
+#include "libkalvo_fe/std_streams.h"
+#include "libkalvo_fe/text_out.h"
 #include "options.h"
 #include "output_file.h"
-#include "platform/code_page.h"
-#include "platform/files.h"
-#include "platform/standard_input.h"
-#include "platform/std_streams.h"
 #include "same_file.h"
-#include "text_out.h"
 #include "writer.h"
 
 namespace kalvo {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/command_line.h"
+#include "libkalvo_fe/command_line.h"
 
 namespace kalvo {
 

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
-#include "platform/wildcard.h"
-#include "working_name.h"
+#include "libkalvo_fe/files.h"
+#include "libkalvo_fe/wildcard.h"
+#include "libkalvo_fe/working_name.h"
 
 namespace kalvo {
 

@@ -1,4 +1,4 @@
 #include "export_run.h"
-#include "platform/arguments.h"
+#include "libkalvo_fe/arguments.h"
 
 int main(int argc, char** argv) { return kalvo::export_main(kalvo::command_words(argc, argv)); }

@@ -1,6 +1,6 @@
 #include "output_file.h"
 
-#include "platform/std_streams.h"
+#include "write_all.h"
 
 namespace kalvo {
 

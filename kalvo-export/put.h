@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "text_out.h"
+#include "libkalvo_fe/text_out.h"
 
 namespace kalvo {
 

@@ -1,8 +1,8 @@
 #include "same_file.h"
 
 #include "input_files.h"
-#include "platform/files.h"
-#include "working_name.h"
+#include "libkalvo_fe/files.h"
+#include "libkalvo_fe/working_name.h"
 
 namespace kalvo {
 namespace {

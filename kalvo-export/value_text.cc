@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/fixed_notation.h"
+#include "libkalvo_fe/fixed_notation.h"
 #include "put.h"
 #include "shortest_number.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "escape_table.h"
+#include "libkalvo_fe/code_page.h"
+#include "libkalvo_fe/text_out.h"
+#include "libkalvo_fe/wildcard.h"
 #include "options.h"
-#include "platform/code_page.h"
-#include "platform/wildcard.h"
 #include "put.h"
 #include "shortest_number.h"
-#include "text_out.h"
 #include "value_text.h"
 #include "variable.h"
 

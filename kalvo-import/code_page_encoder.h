@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/code_page.h"
+#include "libkalvo_fe/code_page.h"
 
 namespace kalvo {
 

@@ -1,6 +1,6 @@
 #include "import_options.h"
 
-#include "platform/long_options.h"
+#include "libkalvo_fe/long_options.h"
 
 namespace kalvo {
 

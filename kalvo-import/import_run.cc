@@ -8,9 +8,9 @@
 #include "import_options.h"
 #include "importer.h"
 #include "json_input.h"
-#include "platform/files.h"
-#include "platform/standard_input.h"
-#include "platform/std_streams.h"
+#include "libkalvo_fe/files.h"
+#include "libkalvo_fe/standard_input.h"
+#include "libkalvo_fe/std_streams.h"
 
 namespace kalvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
+#include "libkalvo_fe/files.h"
 
 namespace kalvo {
 

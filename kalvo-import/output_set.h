@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kalvo.h"
-#include "platform/files.h"
+#include "libkalvo_fe/files.h"
 
 namespace kalvo {
 

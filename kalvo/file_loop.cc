@@ -1,10 +1,10 @@
 #include "file_loop.h"
 
 #include "block_reader.h"
-#include "platform/files.h"
-#include "platform/std_streams.h"
+#include "libkalvo_fe/files.h"
+#include "libkalvo_fe/std_streams.h"
+#include "libkalvo_fe/working_name.h"
 #include "record_walk.h"
-#include "working_name.h"
 
 namespace kalvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "text_out.h"
+#include "libkalvo_fe/text_out.h"
 
 namespace kalvo {
 

@@ -4,8 +4,8 @@
 
 #include "byte_order.h"
 #include "date_text.h"
+#include "libkalvo_fe/fixed_notation.h"
 #include "memfile_format.h"
-#include "platform/fixed_notation.h"
 
 namespace kalvo {
 namespace {

@@ -3,7 +3,7 @@
 #define KALVO_RECORD_WALK_H_
 
 #include "block_reader.h"
-#include "text_out.h"
+#include "libkalvo_fe/text_out.h"
 
 namespace kalvo {
 

@@ -71,7 +71,7 @@ elseif(NOT APPLE)
   target_link_options(kalvo_shared PRIVATE -Wl,--version-script=${kalvo_map})
   # Every symbol is found at link time; but under clang's sanitizers the
   # runtime comes with the program, not with the library.
-  if(NOT KALVO_SANITIZE AND NOT KALVO_FUZZ)
+  if(NOT KALVO_SANITIZE AND NOT KALVO_FUZZ AND NOT KALVO_TSAN)
     target_link_options(kalvo_shared PRIVATE -Wl,--no-undefined)
   endif()
   set_target_properties(kalvo_shared PROPERTIES LINK_DEPENDS ${kalvo_map})

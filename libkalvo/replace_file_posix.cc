@@ -9,11 +9,11 @@
 #include <new>
 #include <string>
 
-#include "platform/std_streams.h"
 #include "replace_file.h"
 #include "replace_file_cleanup.h"
 #include "replace_open_posix.h"
 #include "replace_pending.h"
+#include "write_all.h"
 
 namespace kalvo {
 

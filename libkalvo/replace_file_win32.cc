@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -74,10 +75,11 @@ bool open_direct(ReplaceTarget* t, const char* path) {
 int open_temp(ReplaceTarget* t) {
   std::string::size_type sep = t->target.find_last_of("\\/:");
   std::string dir = sep == std::string::npos ? "" : t->target.substr(0, sep + 1);
-  static unsigned counter = 0;
+  // Writers in several threads each take a number of their own.
+  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     int n = std::snprintf(t->temp, sizeof t->temp, "%skalvo-replace-%lu-%u.tmp", dir.c_str(),
-                          static_cast<unsigned long>(GetCurrentProcessId()), counter++);
+                          static_cast<unsigned long>(GetCurrentProcessId()), counter.fetch_add(1));
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof t->temp) break;
     pending_add(t->temp);
     t->h = CreateFileA(t->temp, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,

@@ -1,7 +1,7 @@
 // The code pages come from the platform's converter: known bytes give their
 // characters, undefined ones U+FFFD, and what is no single-byte code page
 // is refused.
-#include "platform/code_page.h"
+#include "libkalvo_fe/code_page.h"
 
 #include <gtest/gtest.h>
 

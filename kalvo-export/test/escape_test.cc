@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/code_page.h"
+#include "libkalvo_fe/code_page.h"
 #include "writer.h"
 
 namespace kalvo {

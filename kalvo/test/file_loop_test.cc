@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "libkalvo_fe/files.h"
+#include "libkalvo_fe/working_name.h"
 #include "temp_dir.h"
-#include "working_name.h"
 
 namespace kalvo {
 namespace {

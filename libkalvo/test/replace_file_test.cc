@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "replace_file_cleanup.h"
@@ -60,6 +61,33 @@ TEST(ReplaceFile, NewFileAppearsOnlyAtCommitWithTheUmasksMode) {
       struct stat st;
       ASSERT_EQ(stat((dir.path / "new.json").c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+    }
+  });
+}
+
+// Replacements in several threads at once, in one folder: each takes a
+// temporary name of its own, and each path ends with its thread's last text.
+TEST(ReplaceFile, ThreadsReplaceFilesSideBySide) {
+  with_each_temporary([](bool) {
+    TempDir dir;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 40;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&, i] {
+        fs::path path = dir.path / ("out" + std::to_string(i));
+        for (int round = 0; round < kRounds; ++round)
+          if (replace_with(path, std::to_string(i) + ":" + std::to_string(round)) != 0)
+            ++failures[i];
+      });
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::string> names = folder_names(dir.path);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kThreads));
+    for (int i = 0; i < kThreads; ++i) {
+      EXPECT_EQ(failures[i], 0) << i;
+      EXPECT_EQ(file_bytes(dir.path / ("out" + std::to_string(i))),
+                std::to_string(i) + ":" + std::to_string(kRounds - 1));
     }
   });
 }
