@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer (the "asan" preset). Any report fails the stage:
 # the first one ends its process with status 86, and every report is also
 # written to a file, so a report from a child process whose status a test
-# did not look at still fails the run.
+# did not look at still fails the run. Then the library's own tests, which
+# use it from several threads at once, under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,5 +25,15 @@ if compgen -G "$reports/*" >/dev/null; then
   done
   status=1
 fi
+
+tsan=build-tsan
+cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVO_TSAN=ON >/dev/null
+cmake --build "$tsan" -j "$(nproc)" --target libkalvo_tests kalvo_api_tests
+for test in "$tsan/libkalvo/test/libkalvo_tests" "$tsan/libkalvo/test/api/kalvo_api_tests"; do
+  TSAN_OPTIONS="halt_on_error=1:exitcode=86" "$test" --gtest_brief=1 || {
+    echo "ThreadSanitizer: $test failed" >&2
+    status=1
+  }
+done
 echo "sanitizer stage: ${SECONDS} s, status $status"
 exit "$status"

@@ -6,12 +6,15 @@
 #   KALVO_FUZZ      the libFuzzer targets in fuzz/ (clang only). Implies the
 #                   sanitizers, and adds coverage instrumentation to every
 #                   target so that the fuzzers see inside kalvo_core.
+#   KALVO_TSAN      every target built and linked with ThreadSanitizer, for
+#                   the tests that use the library from several threads.
 #
 # The flags are applied here, after every target exists, so that targets
 # added anywhere in the tree get them without further edits.
 
 option(KALVO_SANITIZE "Build everything with ASan and UBSan" OFF)
 option(KALVO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+option(KALVO_TSAN "Build everything with ThreadSanitizer" OFF)
 
 if(KALVO_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "KALVO_FUZZ needs clang (libFuzzer), not ${CMAKE_CXX_COMPILER_ID}: "
@@ -30,7 +33,12 @@ if(KALVO_SANITIZE OR KALVO_FUZZ)
   if(KALVO_FUZZ)
     list(APPEND kalvo_sanitize_compile -fsanitize=fuzzer-no-link)
   endif()
+elseif(KALVO_TSAN)
+  set(kalvo_sanitizers -fsanitize=thread)
+  set(kalvo_sanitize_compile ${kalvo_sanitizers} -fno-omit-frame-pointer)
+endif()
 
+if(kalvo_sanitizers)
   function(kalvo_collect_targets dir out)
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +31,7 @@ struct ReplaceTarget {
 
 namespace {
 
-bool g_force_named = false;
+std::atomic<bool> g_force_named{false};
 
 // Anything that is not a regular file or a folder is written as it is.
 // Without O_TRUNC: a device or FIFO has nothing to cut. A socket cannot be
@@ -46,9 +47,10 @@ int open_direct(ReplaceTarget* t, const char* path) {
 // Puts a fresh temporary name beside the target into t->temp; false when
 // the name would be too long.
 bool next_temp_name(ReplaceTarget* t) {
-  static unsigned counter = 0;
+  // Writers in several threads each take a number of their own.
+  static std::atomic<unsigned> counter{0};
   int n = std::snprintf(t->temp, sizeof t->temp, "%s.kalvo-replace-%ld-%u", t->dir.c_str(),
-                        static_cast<long>(getpid()), counter++);
+                        static_cast<long>(getpid()), counter.fetch_add(1));
   if (n >= 0 && static_cast<std::size_t>(n) < sizeof t->temp) return true;
   t->temp[0] = '\0';
   return false;
