@@ -12,6 +12,7 @@
 #include "byte_order.h"
 #include "libkalvo_fe/code_page.h"
 #include "libkalvo_fe/text_out.h"
+#include "libkalvo_fe/utf8.h"
 #include "memfile_format.h"
 #include "options.h"
 #include "put.h"
@@ -109,9 +110,6 @@ bool title_needs_quotes(std::string_view title, char delimiter = ',');
 
 // Makes bytes valid UTF-8: each byte of an invalid sequence becomes U+FFFD.
 std::string valid_utf8(std::string_view bytes);
-
-// Writes the UTF-8 form of c at p; returns its length.
-std::size_t put_utf8(char* p, char32_t c);
 
 // A value's text at p, in a record's room: a short one is written in place;
 // a longer one goes through out in chunks, and then the rest of the record
