@@ -1,8 +1,8 @@
 #include "options.h"
 
-#include <cstring>
-#include <string_view>
+#include <string>
 
+#include "libkalvo_fe/long_options.h"
 #include "option_keys.h"
 
 namespace kalvo {
@@ -61,52 +61,44 @@ const char kHelpText[] =
 
 namespace {
 
-struct OptionName {
-  const char* name;
-  char letter;
-  Key key;
-  bool takes_value;
-};
-
-// A letter of 0: a long option only.
-constexpr OptionName kOptions[] = {
-    {"format", 'f', Key::kFormat, true},
-    {"encoding", 'e', Key::kEncoding, true},
-    {"table", 't', Key::kTable, true},
-    {"output", 'o', Key::kOutput, true},
-    {"delimiter", 0, Key::kDelimiter, true},
-    {"no-header", 0, Key::kNoHeader, false},
-    {"null", 0, Key::kNull, true},
-    {"variables", 0, Key::kVariables, true},
-    {"round", 0, Key::kRound, false},
-    {"raw", 0, Key::kRaw, false},
-    {"no-create", 0, Key::kNoCreate, false},
-    {"drop-table", 0, Key::kDropTable, false},
-    {"sql-dialect", 0, Key::kSqlDialect, true},
-    {"strict", 0, Key::kStrict, false},
-    {"help", 'h', Key::kHelp, false},
-    {"version", 'V', Key::kVersion, false},
-};
-
-const OptionName* by_letter(char c) {
-  for (const OptionName& o : kOptions)
-    if (o.letter == c && c != 0) return &o;
-  return nullptr;
+constexpr LongOption option(const char* name, char letter, Key key, bool takes_value) {
+  return {name, letter, static_cast<int>(key), takes_value};
 }
 
-// The long option that name is, or is the only one to start with.
-const OptionName* by_long_name(std::string_view name, bool& ambiguous) {
-  const OptionName* found = nullptr;
-  ambiguous = false;
-  for (const OptionName& o : kOptions) {
-    std::string_view full = o.name;
-    if (full == name) return &o;
-    if (!name.empty() && full.substr(0, name.size()) == name) {
-      if (found) ambiguous = true;
-      found = &o;
-    }
+// A letter of 0: a long option only.
+constexpr LongOption kOptions[] = {
+    option("format", 'f', Key::kFormat, true),
+    option("encoding", 'e', Key::kEncoding, true),
+    option("table", 't', Key::kTable, true),
+    option("output", 'o', Key::kOutput, true),
+    option("delimiter", 0, Key::kDelimiter, true),
+    option("no-header", 0, Key::kNoHeader, false),
+    option("null", 0, Key::kNull, true),
+    option("variables", 0, Key::kVariables, true),
+    option("round", 0, Key::kRound, false),
+    option("raw", 0, Key::kRaw, false),
+    option("no-create", 0, Key::kNoCreate, false),
+    option("drop-table", 0, Key::kDropTable, false),
+    option("sql-dialect", 0, Key::kSqlDialect, true),
+    option("strict", 0, Key::kStrict, false),
+    option("help", 'h', Key::kHelp, false),
+    option("version", 'V', Key::kVersion, false),
+};
+
+// What the option reader's handler works on.
+struct Reading {
+  Options options;
+  ParseState state;
+};
+
+OptionStep take_option(void* ctx, int key, const std::string& value, std::string& problem) {
+  auto& r = *static_cast<Reading*>(ctx);
+  if (!apply_option(r.options, r.state, static_cast<Key>(key), value)) {
+    problem = r.options.problem;
+    return OptionStep::kBad;
   }
-  return ambiguous ? nullptr : found;
+  // --help and --version end the reading: what follows them is not read.
+  return r.options.action == Action::kExport ? OptionStep::kGoOn : OptionStep::kStop;
 }
 
 Options usage_error(std::string problem) {
@@ -119,68 +111,14 @@ Options usage_error(std::string problem) {
 }  // namespace
 
 Options parse_options(const std::vector<Word>& words) {
-  Options options;
-  ParseState state;
-  bool only_files = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& w = words[i].text;
-    if (only_files || w.size() < 2 || w[0] != '-') {
-      options.files.push_back(words[i]);
-      continue;
-    }
-    if (w == "--") {
-      only_files = true;
-      continue;
-    }
-    if (w[1] == '-') {
-      std::size_t eq = w.find('=');
-      std::string_view name = std::string_view(w).substr(2, eq == std::string::npos ? eq : eq - 2);
-      bool ambiguous;
-      const OptionName* o = by_long_name(name, ambiguous);
-      if (!o) {
-        std::string shown = w.substr(0, eq);
-        return usage_error(ambiguous ? "option '" + shown + "' is ambiguous"
-                                     : "unrecognized option '" + shown + "'");
-      }
-      std::string value;
-      if (o->takes_value) {
-        if (eq != std::string::npos) {
-          value = w.substr(eq + 1);
-        } else if (i + 1 < words.size()) {
-          value = words[++i].text;
-        } else {
-          return usage_error(std::string("option '--") + o->name + "' requires an argument");
-        }
-      } else if (eq != std::string::npos) {
-        return usage_error(std::string("option '--") + o->name + "' doesn't allow an argument");
-      }
-      if (!apply_option(options, state, o->key, value)) return usage_error(options.problem);
-    } else {
-      // Short options, clustered: -hV, -fcsv, -f csv.
-      for (std::size_t k = 1; k < w.size(); ++k) {
-        const OptionName* o = by_letter(w[k]);
-        if (!o) return usage_error(std::string("invalid option -- '") + w[k] + "'");
-        std::string value;
-        if (o->takes_value) {
-          if (k + 1 < w.size()) {
-            value = w.substr(k + 1);
-          } else if (i + 1 < words.size()) {
-            value = words[++i].text;
-          } else {
-            return usage_error(std::string("option requires an argument -- '") + o->letter + "'");
-          }
-          k = w.size();
-        }
-        if (!apply_option(options, state, o->key, value)) return usage_error(options.problem);
-        if (options.action != Action::kExport) break;
-      }
-    }
-    if (options.action != Action::kExport) return options;
-  }
-  if (std::string problem = finish_options(options, state); !problem.empty())
-    return usage_error(problem);
-  if (options.files.empty()) return usage_error("no file named");
-  return options;
+  Reading r;
+  std::string problem = parse_long_options(words, kOptions, sizeof kOptions / sizeof kOptions[0],
+                                           take_option, &r, r.options.files);
+  if (!problem.empty()) return usage_error(problem);
+  if (r.options.action != Action::kExport) return r.options;
+  if (problem = finish_options(r.options, r.state); !problem.empty()) return usage_error(problem);
+  if (r.options.files.empty()) return usage_error("no file named");
+  return r.options;
 }
 
 }  // namespace kalvo

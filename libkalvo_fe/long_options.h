@@ -1,6 +1,9 @@
 // GNU-style options for the programs: --name=VALUE, --name VALUE, -xVALUE,
 // -x VALUE, clustered short options, unambiguous abbreviations of the long
-// names, and "--" before operands that start with '-'.
+// names (a name typed in full is that option, even where a longer name
+// starts with it), and "--" before operands that start with '-'. A value is
+// the rest of its word after the first '=' or after the letter, or else the
+// whole next word, whatever it starts with.
 #ifndef KALVO_FE_LONG_OPTIONS_H_
 #define KALVO_FE_LONG_OPTIONS_H_
 
