@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -19,37 +20,42 @@ namespace kalvo {
 // Makes a FIFO at path and writes bytes into it once a reader has opened
 // it, then closes it: the reader sees the bytes and then the end. A reader
 // that stops early makes the write fail, not the test (SIGPIPE is ignored).
+//
+// The write end is open before the constructor returns, so a reader never
+// finds the FIFO without a writer (which it would take for the end) however
+// late the thread runs. Until the first reader comes, a write fails with
+// EPIPE and is tried again.
 struct FifoWriter {
   std::string path;
-  std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
   std::thread thread;
 
   FifoWriter(std::string fifo, std::string bytes) : path(std::move(fifo)) {
     std::signal(SIGPIPE, SIG_IGN);
     mkfifo(path.c_str(), 0600);
-    thread = std::thread([p = path, b = std::move(bytes), d = done] {
-      int fd = open(p.c_str(), O_WRONLY);  // waits for the reader
-      if (fd < 0) {
-        *d = true;
-        return;
-      }
-      for (std::size_t at = 0; at < b.size();) {
+    // Opening the write end without blocking needs a reader for a moment.
+    int held = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (held >= 0) close(held);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    thread = std::thread([fd, b = std::move(bytes), s = stop] {
+      if (fd < 0) return;
+      for (std::size_t at = 0; at < b.size() && !*s;) {
         ssize_t n = write(fd, b.data() + at, b.size() - at);
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
+        if (n > 0) {
+          at += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EPIPE && at == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no reader yet
+        } else {
+          break;
+        }
       }
       close(fd);
-      *d = true;
     });
   }
-  // A reader that never came, or left early: opening the FIFO for reading
-  // lets the thread's open return, and its write then fails.
+  // A reader that never came: the thread stops trying.
   ~FifoWriter() {
-    while (!*done) {
-      int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-      if (fd >= 0) close(fd);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    *stop = true;
     thread.join();
   }
   FifoWriter(const FifoWriter&) = delete;

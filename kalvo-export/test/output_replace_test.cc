@@ -113,14 +113,22 @@ TEST(OutputReplace, FifoIsWrittenToItsReader) {
   fs::path fifo = dir.path / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // Held open for writing, so that the reader's read ends even when the
-  // export never opens the FIFO.
+  // export never opens the FIFO. The read end is opened here, before the
+  // export: a FIFO that nobody holds open drops what was written into it.
   int held = open(fifo.c_str(), O_RDWR);
   ASSERT_GE(held, 0);
+  int read_end = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(read_end, 0);
   std::string got;
-  std::thread reader([&] { got = file_bytes(fifo); });
+  std::thread reader([&] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(read_end, buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
+  });
   RunResult r = run_export(dir.str(), {"-o", "fifo", "a"});
   close(held);
   reader.join();
+  close(read_end);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(got, run_export(dir.str(), {"a"}).out);
   EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
