@@ -55,6 +55,7 @@ if ! (cd "$files" 2>/dev/null && sha256sum --quiet -c - <<<"$sums" >/dev/null 2>
     fail "the fetched files are not the ones pinned here"
   mkdir -p "$cache"
   rm -rf "$files"
+  rm -rf "$files.partial"
   mkdir "$files.partial"
   for f in "$dsc" "$orig" "$debian"; do cp "$tmp/download/$f" "$files.partial/"; done
   mv "$files.partial" "$files"
