@@ -5,7 +5,9 @@
 #   libkalvo-dev_VERSION_ARCH.deb  its header, static library, CMake and pkg-config files
 #   python3-kalvo_VERSION_ARCH.deb the Python module
 #   kalvo-VERSION-Linux.tar.gz     the files of all three under bin/, include/, lib/, share/
-#   kalvo-VERSION-win64.zip        the Windows programs and kalvo-1.dll (build-win/, MinGW-w64)
+#   kalvo-VERSION-win64.zip        the Windows programs and kalvo-1.dll (build-win/, MinGW-w64;
+#                                  kalvo-import's simdjson from Debian's source,
+#                                  .ci/simdjson_source.sh)
 #   kalvo-VERSION.tar.gz           the sources
 # Each program named with kalvo_program() is in each package. The archives'
 # times are SOURCE_DATE_EPOCH: the caller's, else the last commit's, else (in
@@ -47,9 +49,13 @@ fi
 cmake --build "$native" -j "$jobs"
 (cd "$native" && cpack && cpack --config CPackSourceConfig.cmake)
 
-# The Windows zip.
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The Windows zip, with every program of the .deb.
+simdjson=$(bash .ci/simdjson_source.sh)
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DKALVO_SIMDJSON_SOURCE="$simdjson"
 cmake --build build-win -j "$jobs"
+cmp -s "$native/programs.txt" build-win/programs.txt ||
+  fail "the Windows build has other programs ($(tr '\n' ' ' <build-win/programs.txt)) than $native ($(tr '\n' ' ' <"$native/programs.txt"))"
 (cd build-win && cpack)
 
 artifacts=(

@@ -76,7 +76,9 @@ echo "source.sh: the README's commands work in the unpacked tarball after $((SEC
 # second time.
 (cd "$tree/build" && cpack && cpack --config CPackSourceConfig.cmake) >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log"; fail "cpack failed in the unpacked tree"; }
-(cd "$tree" && cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake &&
+simdjson=$(bash "$tree/.ci/simdjson_source.sh")
+(cd "$tree" && cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DKALVO_SIMDJSON_SOURCE="$simdjson" &&
   cmake --build build-win -j "$(nproc)" && cd build-win && cpack) >"$tmp/win.log" 2>&1 ||
   { cat "$tmp/win.log"; fail "the Windows build failed in the unpacked tree"; }
 different=0

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# CI stage for the Windows build: cross-compiles kalvo.exe and
-# kalvo-export.exe with MinGW-w64 and runs them under wine. Expects the POSIX
-# build in build/ (bin/kalvo, bin/kalvo-export and
-# build/kalvo/test/kalvo_tests), as .ci/run leaves it.
+# CI stage for the Windows build: cross-compiles kalvo.exe, kalvo-export.exe
+# and kalvo-import.exe with MinGW-w64 (kalvo-import's simdjson from Debian's
+# source, .ci/simdjson_source.sh) and runs them under wine. Expects the POSIX
+# build in build/ (bin/kalvo, bin/kalvo-export, bin/kalvo-import and
+# build/kalvo/test/kalvo_tests, build/kalvo-import/test/kalvo_import_tests),
+# as .ci/run leaves it.
 #   1. The end-to-end tests that make sense on Windows, with CR LF line ends.
 #   2. Cases that only a raw command line shows, through batch files: a line
 #      of a batch file reaches the program as its command line unchanged,
 #      where `wine prog ARGS` would quote the arguments again.
 #   3. The release zip (dist/, or made here with cpack): exactly the programs
-#      of build-win/programs.txt, their manual pages as HTML, README.md and
-#      LICENSE; unpacked into an empty folder, its programs run from there
-#      and import no DLL that Windows does not provide.
+#      of build-win/programs.txt (the same as the POSIX build's), their
+#      manual pages as HTML, README.md and LICENSE, and simdjson's licence;
+#      unpacked into an empty folder, its programs run from there and import
+#      no DLL that Windows does not provide.
 #   4. kalvo-export.exe: its output in Python's json and csv and in sqlite3,
 #      code pages through MultiByteToWideChar, standard input and --output
 #      (an input as the output refused, NUL written to), and the same bytes
 #      as the POSIX build (CSV rows end in CR LF).
+#   5. kalvo-import.exe: its tests that make sense on Windows; every example
+#      exported with --raw by kalvo-export.exe and imported back, the same
+#      bytes, also from the POSIX export and through standard input; an input
+#      as the output refused, and bad input reported with nothing written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -22,13 +29,22 @@ started=$SECONDS
 
 tools/prerequisites.sh install test windows
 
-for f in build/bin/kalvo build/bin/kalvo-export build/kalvo/test/kalvo_tests; do
+for f in build/bin/kalvo build/bin/kalvo-export build/bin/kalvo-import build/kalvo/test/kalvo_tests \
+  build/kalvo-import/test/kalvo_import_tests; do
   [ -x "$f" ] || { echo "windows: $f is missing: run the POSIX build first" >&2; exit 1; }
 done
 
-# The cross build, warnings as errors as in the POSIX one.
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The cross build, warnings as errors as in the POSIX one. It has every
+# program that the POSIX build has.
+simdjson=$(bash .ci/simdjson_source.sh)
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DKALVO_SIMDJSON_SOURCE="$simdjson"
 cmake --build build-win -j
+if ! cmp -s build/programs.txt build-win/programs.txt; then
+  echo "windows: the cross build's programs differ from the POSIX build's:" >&2
+  diff build/programs.txt build-win/programs.txt >&2 || true
+  exit 1
+fi
 exe=$src/build-win/bin/kalvo.exe
 version=$(sed -n 's/^project(kalvo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 zip=$src/dist/kalvo-$version-win64.zip
@@ -37,6 +53,7 @@ if [ ! -f "$zip" ]; then
   zip=$src/build-win/kalvo-$version-win64.zip
 fi
 export_exe=$src/build-win/bin/kalvo-export.exe
+import_exe=$src/build-win/bin/kalvo-import.exe
 
 # Wine without a display, a terminal or a user: its own prefix under a
 # temporary folder, no debug output, no offer to install Mono or Gecko.
@@ -201,6 +218,8 @@ mkdir "$unpacked"
 top=$unpacked/kalvo-$version-win64
 expected=(LICENSE README.md)
 for program in "${programs[@]}"; do expected+=("$program.exe" "$program.html"); done
+# kalvo-import.exe carries simdjson: its licence and Debian's copyright file.
+expected+=(licenses/simdjson/LICENSE licenses/simdjson/copyright)
 # The library: the DLL beside the programs, its import library, the static
 # one, the header, the CMake package and the .pc.
 expected+=(kalvo-1.dll include/kalvo.h lib/libkalvo.a lib/libkalvo.dll.a lib/pkgconfig/kalvo.pc
@@ -215,9 +234,11 @@ else
   failed=$((failed + 1))
   echo "windows: FAIL zip-contents: $zip holds other files than ${expected[*]} under kalvo-$version-win64/"
 fi
-cmp -s README.md "$top/README.md" && cmp -s LICENSE "$top/LICENSE" || {
+cmp -s README.md "$top/README.md" && cmp -s LICENSE "$top/LICENSE" &&
+  cmp -s "$simdjson/LICENSE" "$top/licenses/simdjson/LICENSE" &&
+  cmp -s "$simdjson/debian/copyright" "$top/licenses/simdjson/copyright" || {
   failed=$((failed + 1))
-  echo "windows: FAIL zip-contents: README.md or LICENSE differs from the sources"
+  echo "windows: FAIL zip-contents: README.md, LICENSE or simdjson's licence differs from the sources"
 }
 for program in "${programs[@]}"; do
   ran=$((ran + 1))
@@ -362,9 +383,136 @@ check export-pattern 0 "$tmp/want/export-pattern" ' -f jsonl *.mem' \
 check export-found-names 0 "$tmp/want/export-found-names" ' -f jsonl a c' \
   "\"$(winpath "$export_exe")\""
 
+# 5. kalvo-import.exe. Its tests, with the Windows programs all three, but:
+#  - ThroughAPipeFromStandardInput: it starts the programs from a shell
+#    pipe, not through the launcher; a pipe is checked below.
+#  - MissingOrReadOnlyFolderAndFullDisk: it runs the import as another user,
+#    whom wine refuses the prefix; the missing folder and the full device
+#    are checked below.
+import_status=0
+KALVO_IMPORT_BINARY=$import_exe KALVO_EXPORT_BINARY=$export_exe KALVO_BINARY=$exe \
+  KALVO_LAUNCHER=$launcher KALVO_CRLF=1 timeout 600 build/kalvo-import/test/kalvo_import_tests \
+  --gtest_filter=-ImportRoundTrip.ThroughAPipeFromStandardInput:ImportErrors.MissingOrReadOnlyFolderAndFullDisk ||
+  import_status=$?
+
+# run_import NAME STATUS COMMAND...: runs COMMAND in $w and checks its exit
+# status; its standard error goes to $tmp/NAME.err.
+run_import() {
+  local name=$1 status=$2 rc=0
+  shift 2
+  (cd "$w" && "$@") 2>"$tmp/$name.err" || rc=$?
+  ran=$((ran + 1))
+  if [ "$rc" = "$status" ]; then
+    return 0
+  fi
+  failed=$((failed + 1))
+  echo "windows: FAIL $name: status $rc, expected $status"
+  sed 's/^/    /' "$tmp/$name.err"
+  return 1
+}
+# same_bytes NAME WANT GOT: the check passes when the files are the same.
+same_bytes() {
+  ran=$((ran + 1))
+  if cmp "$2" "$3"; then
+    echo "windows: ok   $1"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL $1: $3 is not the same bytes as $2"
+  fi
+}
+
+# Every example through kalvo-export.exe --raw in each format and back
+# through kalvo-import.exe: the same bytes. The POSIX export comes back the
+# same way through standard input, and the Windows export through a pipe.
+for example in examples/*.MEM; do
+  base=$(basename "$example" .MEM)
+  cp "$example" "$w/RT.MEM"
+  for format in json jsonl csv; do
+    name=import-roundtrip-$base-$format
+    rm -f "$w/BACK.MEM"
+    run_import "$name" 0 timeout 60 wine "$export_exe" --raw -f "$format" -o "rt.$format" RT.MEM &&
+      run_import "$name" 0 timeout 60 wine "$import_exe" -o BACK.MEM "rt.$format" &&
+      same_bytes "$name" "$example" "$w/BACK.MEM"
+  done
+  name=import-stdin-$base
+  rm -f "$w/BACK.MEM"
+  (cd "$w" && "$src/build/bin/kalvo-export" --raw -f jsonl RT.MEM) >"$w/posix.jsonl" 2>/dev/null
+  run_import "$name" 0 sh -c "timeout 60 wine '$import_exe' -o BACK.MEM - <posix.jsonl" &&
+    same_bytes "$name" "$example" "$w/BACK.MEM"
+  name=import-pipe-$base
+  rm -f "$w/BACK.MEM"
+  run_import "$name" 0 sh -c "timeout 60 wine '$export_exe' --raw -f csv RT.MEM 2>/dev/null |
+    timeout 60 wine '$import_exe' -o BACK.MEM" && same_bytes "$name" "$example" "$w/BACK.MEM"
+done
+
+# Without --raw the values are encoded again, through the code pages of
+# Windows: the same bytes as the POSIX import of the same export.
+for page in CP437 CP852 CP1251; do
+  name=import-as-posix-$page
+  (cd "$w" && "$src/build/bin/kalvo-export" -f jsonl -e "$page" a.mem b.mem) >"$w/plain.jsonl" 2>/dev/null
+  rm -rf "$w/posix-out" "$w/win-out"
+  mkdir "$w/posix-out" "$w/win-out"
+  (cd "$w" && "$src/build/bin/kalvo-import" -e "$page" --directory posix-out plain.jsonl)
+  if run_import "$name" 0 timeout 60 wine "$import_exe" -e "$page" --directory win-out plain.jsonl; then
+    ran=$((ran + 1))
+    if diff -r "$w/posix-out" "$w/win-out" && [ -n "$(ls -A "$w/win-out")" ]; then
+      echo "windows: ok   $name"
+    else
+      failed=$((failed + 1))
+      echo "windows: FAIL $name: the files written differ from the POSIX import's"
+    fi
+  fi
+done
+
+# expect_err NAME WANT: standard error of NAME is WANT and a line end (CR LF).
+expect_err() {
+  ran=$((ran + 1))
+  if printf '%s\n' "$2" | crlf | cmp -s - "$tmp/$1.err"; then
+    echo "windows: ok   $1"
+  else
+    failed=$((failed + 1))
+    echo "windows: FAIL $1: standard error is not: $2"
+    od -c "$tmp/$1.err" | sed 's/^/    /'
+  fi
+}
+# Bad input: one line, the POSIX import's words; an existing output keeps
+# its bytes and no temporary file is left beside it.
+rm -rf "$w/bad"
+mkdir "$w/bad"
+printf '{"file":"A.MEM","name":"X","type":"L","width":1,"decimals":0,"value":true}\n{"file":"A.MEM","name":\n' \
+  >"$w/bad/bad.jsonl"
+cp examples/SAMPLE.MEM "$w/bad/OUT.MEM"
+posix_err=$(cd "$w/bad" && "$src/build/bin/kalvo-import" -o OUT.MEM bad.jsonl 2>&1 || true)
+run_import import-bad-input 1 sh -c "cd bad && timeout 60 wine '$import_exe' -o OUT.MEM bad.jsonl" &&
+  expect_err import-bad-input "$posix_err"
+ran=$((ran + 1))
+if cmp -s examples/SAMPLE.MEM "$w/bad/OUT.MEM" && [ "$(LC_ALL=C ls "$w/bad" | tr '\n' ' ')" = "OUT.MEM bad.jsonl " ]; then
+  echo "windows: ok   import-bad-input-leaves-output"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL import-bad-input-leaves-output: $(ls "$w/bad" | tr '\n' ' ')"
+fi
+# The input as the output, spelled in another case: bad usage, status 2,
+# and the input keeps its bytes.
+(cd "$w" && "$src/build/bin/kalvo-export" --raw -f jsonl a.mem) >"$w/same.jsonl"
+cp "$w/same.jsonl" "$tmp/same.jsonl"
+run_import import-input-as-output 2 timeout 60 wine "$import_exe" -o SAME.JSONL same.jsonl &&
+  same_bytes import-input-as-output "$tmp/same.jsonl" "$w/same.jsonl"
+# A folder that is not there, and a full device (a node of the stage's
+# own, never the system's /dev/full): the reason in the system's words.
+run_import import-missing-folder 1 timeout 60 wine "$import_exe" -o 'nothere\OUT.MEM' same.jsonl &&
+  expect_err import-missing-folder 'kalvo-import: nothere\OUT.MEM: No such file or directory'
+mknod "$w/full" c 1 7
+run_import import-disk-full 1 timeout 60 wine "$import_exe" -o full same.jsonl &&
+  expect_err import-disk-full 'kalvo-import: full: No space left on device'
+rm -f "$w/full"
+
 echo "windows: stage took $((SECONDS - started)) s"
 if [ "$e2e_status" != 0 ]; then
   echo "windows: the end-to-end tests under wine FAILED (status $e2e_status)"
 fi
+if [ "$import_status" != 0 ]; then
+  echo "windows: kalvo-import's tests under wine FAILED (status $import_status)"
+fi
 echo "windows: $((ran - failed)) passed, $failed failed"
-[ "$failed" = 0 ] && [ "$e2e_status" = 0 ]
+[ "$failed" = 0 ] && [ "$e2e_status" = 0 ] && [ "$import_status" = 0 ]

@@ -1,5 +1,6 @@
 // Writers of the public API: variables built in a 64 KiB block that goes to
 // the sink whenever it fills, and at the commit.
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -180,14 +181,22 @@ int kalvo_put_tail(kalvo_writer* w, const void* bytes, std::size_t len) {
 int kalvo_commit(kalvo_writer* w) {
   if (w == nullptr) return KALVO_ERR_ARGUMENT;
   int status = w->status == KALVO_OK ? flush(w) : w->status;
+  int err = w->os_error;
   if (w->target != nullptr) {
     if (status == KALVO_OK) {
-      if (target_commit(w->target) != 0) status = KALVO_ERR_WRITE;
+      if (int e = target_commit(w->target); e != 0) {
+        status = KALVO_ERR_WRITE;
+        err = e > 0 ? e : 0;
+      }
     } else {
       target_abort(w->target);
     }
   }
   delete w;
+  // The writer is gone, so errno is what says why: set from the failure's
+  // own code, as Windows calls leave errno alone and the removal of the
+  // temporary file may have changed it.
+  if (status == KALVO_ERR_WRITE && err != 0) errno = err;
   return status;
 }
 

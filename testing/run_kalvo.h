@@ -66,9 +66,12 @@ inline std::string reachable_copy(const std::string& binary) {
 }
 
 // Runs binary in dir with the given arguments, through the launcher when
-// one is set, and with CR LF line ends checked and made LF when asked.
+// one is set, and with CR LF line ends checked and made LF when asked. With
+// data_output, standard output is data whose line ends are its format's
+// own on every host (kalvo-export's), and is left as written.
 inline RunResult run_under_test(const std::string& binary, const std::string& dir,
-                                std::vector<std::string> args, RunOptions options) {
+                                std::vector<std::string> args, RunOptions options,
+                                bool data_output = false) {
   args.insert(args.begin(),
               options.unprivileged && geteuid() == 0 ? reachable_copy(binary) : binary);
   std::string launcher = kalvo_launcher();
@@ -79,7 +82,7 @@ inline RunResult run_under_test(const std::string& binary, const std::string& di
   }
   RunResult r = run_program(args, dir, options);
   if (env_or("KALVO_CRLF", "") == "1") {
-    expect_crlf_line_ends(r.out, "standard output");
+    if (!data_output) expect_crlf_line_ends(r.out, "standard output");
     expect_crlf_line_ends(r.err, "standard error");
   }
   return r;

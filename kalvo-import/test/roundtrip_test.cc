@@ -127,14 +127,18 @@ TEST(ImportRoundTrip, ThroughAPipeFromStandardInput) {
 namespace kalvo {
 namespace {
 
-// The export's CSV on Windows ends its rows in CR LF.
+// The export's CSV on Windows ends its rows in CR LF (the export under test
+// may be that one, whose rows have them already).
 TEST(ImportRoundTrip, CsvRowsEndingInCrLfReadTheSame) {
   TempDir dir;
   dir.put("X.MEM", testing::example_sample());
   RunResult e = run_export(dir.str(), {"--raw", "-fcsv", "X.MEM"});
   ASSERT_EQ(e.status, 0) << e.err;
   std::string crlf;
-  for (char c : e.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : e.out) {
+    if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf += '\r';
+    crlf += c;
+  }
   dir.put("x.csv", crlf);
   RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.csv"});
   ASSERT_EQ(i.status, 0) << i.err;

@@ -25,7 +25,7 @@ inline RunResult run_import(const std::string& dir, std::vector<std::string> arg
 inline RunResult run_export(const std::string& dir, std::vector<std::string> args,
                             RunOptions options = {}) {
   return run_under_test(env_or("KALVO_EXPORT_BINARY", KALVO_EXPORT_BINARY), dir, std::move(args),
-                        options);
+                        options, true);
 }
 
 // The bytes of the file at path, or "<none>" when it cannot be read.

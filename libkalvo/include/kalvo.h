@@ -231,7 +231,8 @@ KALVO_API int kalvo_put_tail(kalvo_writer *w, const void *bytes, size_t len);
 /* Ends the output: hands over the last bytes, and for kalvo_create flushes
  * them to disk and puts the file at its path. Always frees w. KALVO_OK, or
  * KALVO_ERR_WRITE (the path is then left as it was and no temporary file
- * remains), or KALVO_ERR_ARGUMENT for a NULL w. */
+ * remains; for kalvo_create errno says why), or KALVO_ERR_ARGUMENT for a
+ * NULL w. */
 KALVO_API int kalvo_commit(kalvo_writer *w);
 
 /* Drops the output: the path is left as it was and the temporary file is
