@@ -8,6 +8,7 @@
 #include "import_options.h"
 #include "importer.h"
 #include "json_input.h"
+#include "jsonl_input.h"
 #include "platform/files.h"
 #include "platform/standard_input.h"
 #include "platform/std_streams.h"

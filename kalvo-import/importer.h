@@ -4,6 +4,7 @@
 #define KALVO_IMPORT_IMPORTER_H_
 
 #include <string>
+#include <string_view>
 
 #include "output_set.h"
 #include "record.h"
@@ -30,6 +31,12 @@ std::string importer_end_file(Importer& im, const std::string& tail);
 // One record. In jsonl and csv (grouped true) a record whose file differs
 // from the one before begins a new file, and a record's tail ends its file.
 std::string importer_record(Importer& im, const Record& r, bool grouped);
+
+// A record of jsonl or csv whose variable v was built already, by
+// build_variable on another thread: what importer_record does after the
+// building, but for telling written. A non-empty tail ends the file.
+std::string importer_built(Importer& im, std::string_view file, const Variable& v,
+                           std::string_view tail);
 
 // After the last record: "" or the problem (such as more files than -o
 // can take).
