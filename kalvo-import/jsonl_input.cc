@@ -3,112 +3,88 @@
 #include <cstring>
 
 #include "json_place.h"
-#include "json_record.h"
 #include "jsonl_line.h"
+#include "jsonl_pool.h"
+#include "jsonl_reader.h"
 
 namespace kalvo {
-namespace {
 
-namespace od = simdjson::ondemand;
-
-// The bytes of a block that one stage 1 of the document stream indexes: a
-// batch's index takes a few bytes per byte of input, and the next batch's
-// is made on a thread of its own while this one's records are read.
-constexpr std::size_t kBatchSize = 512 * 1024;
-
-struct Reader {
-  InputBuffer& in;
-  Importer& im;
-  od::parser& line_parser;
-  od::parser& stream_parser;
-  Record& r;
-  std::size_t line = 0;  // the number of the line last begun
-};
-
-// The line [start, start + len), without its newline, parsed alone: the
-// place of every message is the one this gives. s.line is its number.
-std::string import_line(Reader& s, const char* start, std::size_t len) {
+std::string jsonl_import_lines(JsonlReader& s, const char* p, const char* end) {
   std::string problem;
-  JsonlLine line{&s.in.name, start, len, s.in.data + kInputBufferSize + kInputPadding, s.line};
-  switch (parse_jsonl_line(s.line_parser, line, s.r, &problem)) {
-    case LineKind::kBlank:
-      return "";
-    case LineKind::kBad:
-      return problem;
-    case LineKind::kRecord:
-      break;
-  }
-  if (std::string p = importer_record(s.im, s.r, true); !p.empty())
-    return json_place(s.in.name, start, start, s.line) + json_about(s.r) + p;
-  return "";
-}
-
-// The lines of [p, end) one by one; the last may lack its newline.
-std::string import_lines(Reader& s, const char* p, const char* end) {
   while (p < end) {
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     std::size_t len = static_cast<std::size_t>((nl != nullptr ? nl : end) - p);
     ++s.line;
-    if (std::string problem = import_line(s, p, len); !problem.empty()) return problem;
+    JsonlLine line{&s.in.name, p, len, jsonl_readable_end(s), s.line};
+    switch (parse_jsonl_line(s.line_parser, line, s.r, &problem)) {
+      case LineKind::kBlank:
+        break;
+      case LineKind::kBad:
+        return problem;
+      case LineKind::kRecord:
+        if (std::string q = importer_record(s.im, s.r, true); !q.empty())
+          return json_place(s.in.name, p, p, s.line) + json_about(s.r) + q;
+        break;
+    }
     p += len + (nl != nullptr ? 1 : 0);
   }
   return "";
 }
 
-// The whole lines [p, end) (end follows a newline) through one document
-// stream, which indexes them a batch at a time rather than line by line.
-// Each document is taken only when it is the one object of its line; the
-// first that is not (an error, two documents on a line, one over several
-// lines), and all after it, are left to import_line, which gives the same
-// records and messages as always. So is the last document of each batch,
-// whose end the stream does not show.
-std::string import_block(Reader& s, const char* p, const char* end) {
-  od::document_stream docs;
-  if (s.stream_parser.iterate_many(p, static_cast<std::size_t>(end - p), kBatchSize).get(docs))
-    return import_lines(s, p, end);
-  for (auto it = docs.begin(); it != docs.end(); ++it) {
-    // The next line that is not blank, and its first byte.
-    const char* nl = p;
-    const char* first = p;
-    while (p < end) {
-      nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      first = p;
-      while (first < nl && is_line_space(*first)) ++first;
-      if (first < nl) break;
-      ++s.line;
-      p = nl + 1;
+namespace {
+
+// A block with fewer bytes of whole lines than this is read on one thread.
+constexpr std::size_t kPoolFrom = 256 * 1024;
+
+// The records a worker prepared from the chunk, written in order; then the
+// lines from where it stopped, one by one.
+std::string import_prepared(JsonlReader& s, JsonlChunk* chunk) {
+  Prepared pr;
+  std::size_t first = s.line;
+  while (jsonl_chunk_next(chunk, pr, s.built)) {
+    if (std::string p = importer_built(s.im, pr.file, s.built, pr.tail); !p.empty()) {
+      s.line = first + pr.index + 1;
+      // The line again, for the variable's name.
+      JsonlLine line{&s.in.name, pr.line, pr.len, jsonl_readable_end(s), s.line};
+      parse_jsonl_line(s.line_parser, line, s.r, nullptr);
+      return json_place(s.in.name, pr.line, pr.line, s.line) + json_about(s.r) + p;
     }
-    od::document_reference doc;
-    const char* at = nullptr;
-    if (p == end || (*it).get(doc) || doc.current_location().get(at) || at != first) break;
-    od::object object;
-    record_clear(s.r);
-    if (doc.get_object().get(object) || !read_json_record(object, s.r).empty()) break;
-    // The object must close on its line, with nothing but blanks after it:
-    // whatever follows, up to the next document, is white space.
-    const char* next = nullptr;
-    auto e = doc.current_location().get(next);
-    ++s.line;
-    if (e == simdjson::OUT_OF_BOUNDS) {
-      // The last of its batch.
-      if (std::string problem = import_line(s, p, static_cast<std::size_t>(nl - p));
-          !problem.empty())
-        return problem;
-      p = nl + 1;
-      continue;
-    }
-    const char* close = next;
-    while (close > first && (is_line_space(close[-1]) || close[-1] == '\n')) --close;
-    if (e || next <= nl || close > nl) {
-      --s.line;
-      break;
-    }
-    if (std::string problem = importer_record(s.im, s.r, true); !problem.empty())
-      return json_place(s.in.name, p, p, s.line) + json_about(s.r) + problem;
-    p = nl + 1;
   }
-  return import_lines(s, p, end);
+  std::size_t lines = 0;
+  const char* end = nullptr;
+  const char* stop = jsonl_chunk_stop(chunk, lines, end);
+  s.line = first + lines;
+  return jsonl_import_lines(s, stop, end);
+}
+
+// The whole lines [p, end) in chunks, prepared by the pool's workers.
+std::string import_chunks(JsonlReader& s, const char* p, const char* end) {
+  for (;;) {
+    while (p < end) {
+      const char* e = jsonl_chunk_end(p, end);
+      if (!jsonl_pool_queue(s.pool, p, e)) break;
+      p = e;
+    }
+    JsonlChunk* chunk = jsonl_pool_wait(s.pool);
+    if (chunk == nullptr) return "";
+    std::string problem = import_prepared(s, chunk);
+    jsonl_pool_release(s.pool);
+    if (!problem.empty()) {
+      jsonl_pool_cancel(s.pool);
+      return problem;
+    }
+  }
+}
+
+// The whole lines [p, end) (end follows a newline).
+std::string import_whole_lines(JsonlReader& s, const char* p, const char* end) {
+  // The fuzzer's check is told of every record, which the workers are not.
+  if (!s.pool_tried && s.im.written == nullptr && static_cast<std::size_t>(end - p) >= kPoolFrom) {
+    s.pool_tried = true;
+    s.pool = jsonl_pool_start(s.im.builder, jsonl_readable_end(s));
+  }
+  return s.pool != nullptr ? import_chunks(s, p, end) : jsonl_import_stream(s, p, end);
 }
 
 // The last newline in [begin, end), or null.
@@ -118,17 +94,14 @@ const char* last_newline(const char* begin, const char* end) {
   return nullptr;
 }
 
-}  // namespace
-
-std::string import_jsonl(InputBuffer& in, Importer& im) {
-  od::parser line_parser, stream_parser;
-  Record r;
-  Reader s{in, im, line_parser, stream_parser, r};
+std::string read_blocks(JsonlReader& s) {
+  InputBuffer& in = s.in;
   for (;;) {
     const char* begin = in.data + in.begin;
     const char* end = in.data + in.end;
     if (const char* nl = last_newline(begin, end); nl != nullptr) {
-      if (std::string problem = import_block(s, begin, nl + 1); !problem.empty()) return problem;
+      if (std::string problem = import_whole_lines(s, begin, nl + 1); !problem.empty())
+        return problem;
       in.begin = static_cast<std::size_t>(nl + 1 - in.data);
       continue;
     }
@@ -141,10 +114,21 @@ std::string import_jsonl(InputBuffer& in, Importer& im) {
       continue;
     }
     // The last line, without its newline.
-    std::string problem = import_lines(s, begin, end);
+    std::string problem = jsonl_import_lines(s, begin, end);
     in.begin = in.end;
     return problem;
   }
+}
+
+}  // namespace
+
+std::string import_jsonl(InputBuffer& in, Importer& im) {
+  simdjson::ondemand::parser line_parser, stream_parser;
+  Record r;
+  JsonlReader s{in, im, line_parser, stream_parser, r, 0, nullptr, false, {}};
+  std::string problem = read_blocks(s);
+  jsonl_pool_stop(s.pool);
+  return problem;
 }
 
 }  // namespace kalvo

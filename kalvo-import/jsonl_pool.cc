@@ -1,0 +1,188 @@
+#include "jsonl_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "jsonl_line.h"
+#include "prepared_record.h"
+
+namespace kalvo {
+namespace {
+
+// A chunk is a few hundred of the export's lines: enough to keep the locks
+// rare, few enough that the workers' chunks stay small in memory.
+constexpr std::size_t kChunkSize = 32 * 1024;
+// What a chunk's records take prepared; a worker stops at one that would
+// not fit (a text padded to a great width, say).
+constexpr std::size_t kArenaSize = 2 * kChunkSize;
+constexpr unsigned kMaxWorkers = 8;
+
+}  // namespace
+
+struct JsonlChunk {
+  const char* begin;
+  const char* end;
+  const char* stop;
+  std::size_t lines;
+  std::size_t used, read;  // the arena's bytes written, and taken
+  bool done;
+  alignas(8) char arena[kArenaSize];
+};
+
+struct JsonlPool {
+  Builder builder;
+  const char* readable_end;
+  std::vector<std::thread> threads;
+  std::unique_ptr<JsonlChunk[]> slots;
+  std::size_t slot_count = 0;
+  std::mutex mutex;
+  std::condition_variable work, ready;
+  std::size_t head = 0, taken = 0, tail = 0;  // queued: [head, tail); begun: [head, taken)
+  bool quit = false, cancel = false;
+};
+
+namespace {
+
+void prepare(const JsonlPool& pool, JsonlChunk& c, simdjson::ondemand::parser& parser, Record& r,
+             Variable& v) {
+  const char* p = c.begin;
+  std::size_t index = 0;
+  while (p < c.end) {
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(c.end - p)));
+    std::size_t len = static_cast<std::size_t>(nl - p);
+    JsonlLine line{nullptr, p, len, pool.readable_end, 0};
+    LineKind kind = parse_jsonl_line(parser, line, r, nullptr);
+    if (kind == LineKind::kBad) break;
+    if (kind == LineKind::kRecord &&
+        (!build_variable(pool.builder, r, v).empty() ||
+         !prepared_append(c.arena, kArenaSize, c.used, {p, len, index, r.file, r.tail}, r.has_tail,
+                          v)))
+      break;
+    ++index;
+    p = nl + 1;
+  }
+  c.stop = p;
+  c.lines = index;
+}
+
+void run(JsonlPool* pool) {
+  simdjson::ondemand::parser parser;
+  Record r;
+  Variable v;
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  for (;;) {
+    pool->work.wait(lock, [&] { return pool->quit || pool->taken < pool->tail; });
+    if (pool->quit) return;
+    JsonlChunk& c = pool->slots[pool->taken++ % pool->slot_count];
+    bool skip = pool->cancel;
+    lock.unlock();
+    c.used = c.read = 0;
+    c.stop = c.begin;
+    c.lines = 0;
+    if (!skip) prepare(*pool, c, parser, r, v);
+    lock.lock();
+    c.done = true;
+    pool->ready.notify_one();
+  }
+}
+
+}  // namespace
+
+JsonlPool* jsonl_pool_start(const Builder& b, const char* readable_end) {
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 3) return nullptr;
+  unsigned workers = std::min(cores - 1, kMaxWorkers);
+  auto* pool = new JsonlPool;
+  pool->builder = b;
+  pool->readable_end = readable_end;
+  pool->slot_count = 2 * workers;
+  // Not value-initialized: an arena's pages are touched only when used.
+  pool->slots.reset(new JsonlChunk[pool->slot_count]);
+  try {
+    for (unsigned i = 0; i < workers; ++i) pool->threads.emplace_back(run, pool);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for still work; none, and one thread reads.
+  }
+  if (pool->threads.empty()) {
+    delete pool;
+    return nullptr;
+  }
+  return pool;
+}
+
+void jsonl_pool_stop(JsonlPool* pool) {
+  if (pool == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    pool->quit = true;
+  }
+  pool->work.notify_all();
+  for (std::thread& t : pool->threads) t.join();
+  delete pool;
+}
+
+const char* jsonl_chunk_end(const char* p, const char* end) {
+  if (static_cast<std::size_t>(end - p) <= kChunkSize) return end;
+  const char* from = p + kChunkSize - 1;
+  const char* nl =
+      static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+  return nl != nullptr ? nl + 1 : end;
+}
+
+bool jsonl_pool_queue(JsonlPool* pool, const char* begin, const char* end) {
+  {
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    if (pool->tail - pool->head == pool->slot_count) return false;
+    JsonlChunk& c = pool->slots[pool->tail++ % pool->slot_count];
+    c.begin = begin;
+    c.end = end;
+    c.done = false;
+  }
+  pool->work.notify_one();
+  return true;
+}
+
+JsonlChunk* jsonl_pool_wait(JsonlPool* pool) {
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  if (pool->head == pool->tail) return nullptr;
+  JsonlChunk& c = pool->slots[pool->head % pool->slot_count];
+  pool->ready.wait(lock, [&] { return c.done; });
+  return &c;
+}
+
+bool jsonl_chunk_next(JsonlChunk* c, Prepared& out, Variable& v) {
+  return prepared_next(c->arena, c->used, c->read, out, v);
+}
+
+const char* jsonl_chunk_stop(const JsonlChunk* c, std::size_t& lines, const char*& end) {
+  lines = c->lines;
+  end = c->end;
+  return c->stop;
+}
+
+void jsonl_pool_release(JsonlPool* pool) {
+  std::lock_guard<std::mutex> lock(pool->mutex);
+  ++pool->head;
+}
+
+void jsonl_pool_cancel(JsonlPool* pool) {
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  pool->cancel = true;
+  pool->work.notify_all();
+  pool->ready.wait(lock, [&] {
+    for (std::size_t i = pool->head; i < pool->tail; ++i)
+      if (!pool->slots[i % pool->slot_count].done) return false;
+    return true;
+  });
+  pool->head = pool->tail;
+  pool->cancel = false;
+}
+
+}  // namespace kalvo
