@@ -44,10 +44,10 @@ std::string begin_record(Importer& im, std::string_view file, bool grouped) {
   return "";
 }
 
-std::string put_built(Importer& im, const Variable& v) {
+std::string put_built(Importer& im, const Variable* v, const Prepared* p) {
   kalvo_writer* w = im.outputs.current;
   if (w == nullptr) return "";
-  int s = put_variable(w, v);
+  int s = v != nullptr ? put_variable(w, *v) : put_prepared(w, *p);
   if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
   return "";
@@ -58,17 +58,16 @@ std::string put_built(Importer& im, const Variable& v) {
 std::string importer_record(Importer& im, const Record& r, bool grouped) {
   if (std::string p = begin_record(im, r.file, grouped); !p.empty()) return p;
   if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
-  if (std::string p = put_built(im, im.variable); !p.empty()) return p;
+  if (std::string p = put_built(im, &im.variable, nullptr); !p.empty()) return p;
   if (im.written != nullptr) im.written(im.written_ctx, r);
   if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
   return "";
 }
 
-std::string importer_built(Importer& im, std::string_view file, const Variable& v,
-                           std::string_view tail) {
-  if (std::string p = begin_record(im, file, true); !p.empty()) return p;
-  if (std::string p = put_built(im, v); !p.empty()) return p;
-  if (!tail.empty()) return put_tail(im, tail);
+std::string importer_built(Importer& im, const Prepared& p) {
+  if (std::string q = begin_record(im, p.file, true); !q.empty()) return q;
+  if (std::string q = put_built(im, nullptr, &p); !q.empty()) return q;
+  if (!p.tail.empty()) return put_tail(im, p.tail);
   return "";
 }
 

@@ -42,8 +42,8 @@ constexpr std::size_t kPoolFrom = 256 * 1024;
 std::string import_prepared(JsonlReader& s, JsonlChunk* chunk) {
   Prepared pr;
   std::size_t first = s.line;
-  while (jsonl_chunk_next(chunk, pr, s.built)) {
-    if (std::string p = importer_built(s.im, pr.file, s.built, pr.tail); !p.empty()) {
+  while (jsonl_chunk_next(chunk, pr)) {
+    if (std::string p = importer_built(s.im, pr); !p.empty()) {
       s.line = first + pr.index + 1;
       // The line again, for the variable's name.
       JsonlLine line{&s.in.name, pr.line, pr.len, jsonl_readable_end(s), s.line};
@@ -125,7 +125,7 @@ std::string read_blocks(JsonlReader& s) {
 std::string import_jsonl(InputBuffer& in, Importer& im) {
   simdjson::ondemand::parser line_parser, stream_parser;
   Record r;
-  JsonlReader s{in, im, line_parser, stream_parser, r, 0, nullptr, false, {}};
+  JsonlReader s{in, im, line_parser, stream_parser, r, 0, nullptr, false};
   std::string problem = read_blocks(s);
   jsonl_pool_stop(s.pool);
   return problem;

@@ -62,8 +62,7 @@ void prepare(const JsonlPool& pool, JsonlChunk& c, simdjson::ondemand::parser& p
     if (kind == LineKind::kBad) break;
     if (kind == LineKind::kRecord &&
         (!build_variable(pool.builder, r, v).empty() ||
-         !prepared_append(c.arena, kArenaSize, c.used, {p, len, index, r.file, r.tail}, r.has_tail,
-                          v)))
+         !prepared_append(c.arena, kArenaSize, c.used, {p, len, index}, r, v)))
       break;
     ++index;
     p = nl + 1;
@@ -157,8 +156,8 @@ JsonlChunk* jsonl_pool_wait(JsonlPool* pool) {
   return &c;
 }
 
-bool jsonl_chunk_next(JsonlChunk* c, Prepared& out, Variable& v) {
-  return prepared_next(c->arena, c->used, c->read, out, v);
+bool jsonl_chunk_next(JsonlChunk* c, Prepared& out) {
+  return prepared_next(c->arena, c->used, c->read, out);
 }
 
 const char* jsonl_chunk_stop(const JsonlChunk* c, std::size_t& lines, const char*& end) {

@@ -34,8 +34,8 @@ bool jsonl_pool_queue(JsonlPool* pool, const char* begin, const char* end);
 // The oldest queued chunk, once it is prepared; nullptr when none is queued.
 JsonlChunk* jsonl_pool_wait(JsonlPool* pool);
 
-// The chunk's next prepared record, with its variable in v; false after the last.
-bool jsonl_chunk_next(JsonlChunk* chunk, Prepared& out, Variable& v);
+// The chunk's next prepared record; false after the last.
+bool jsonl_chunk_next(JsonlChunk* chunk, Prepared& out);
 
 // Where the worker stopped (the chunk's end when it took every line), with
 // the number of lines before it and the chunk's end.

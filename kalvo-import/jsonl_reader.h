@@ -23,7 +23,6 @@ struct JsonlReader {
   std::size_t line = 0;  // the number of the line last begun
   JsonlPool* pool = nullptr;
   bool pool_tried = false;
-  Variable built;  // a prepared record's variable
 };
 
 // The bytes up to here may be read after a line of the buffer.

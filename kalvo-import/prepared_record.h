@@ -6,28 +6,46 @@
 #include <cstddef>
 #include <string_view>
 
+#include "record.h"
 #include "variable_builder.h"
 
 namespace kalvo {
 
 // A prepared record: its line and the line's place in its chunk, its file
-// and tail (empty when it ends no file).
+// and tail (empty when it ends no file), and what put_variable would write
+// of its variable.
 struct Prepared {
   const char* line;
   std::size_t len;
   std::size_t index;  // 0 for the chunk's first line
   std::string_view file, tail;
+  Via via;
+  const char* name;       // NUL-terminated, for the typed puts
+  std::string_view data;  // kText: the text; kRaw: the value bytes
+  double number;
+  int width, decimals;
+  bool logical;
+  const unsigned char* header;  // kRaw
 };
 
-// Appends p (file and tail copied; tail only when has_tail) with the
-// variable v to arena[used, cap); false when it does not fit.
-bool prepared_append(char* arena, std::size_t cap, std::size_t& used, const Prepared& p,
-                     bool has_tail, const Variable& v);
+// Where a record's line is, in its chunk.
+struct LinePlace {
+  const char* line;
+  std::size_t len;
+  std::size_t index;
+};
 
-// The record at arena[read, used) into out (its texts point into the arena)
-// and its variable into v; false when none is left.
-bool prepared_next(const char* arena, std::size_t used, std::size_t& read, Prepared& out,
-                   Variable& v);
+// Appends the record r of the line (its file and tail copied) with its
+// variable v to arena[used, cap); false when it does not fit.
+bool prepared_append(char* arena, std::size_t cap, std::size_t& used, const LinePlace& at,
+                     const Record& r, const Variable& v);
+
+// The record at arena[read, used) into out, which points into the arena;
+// false when none is left.
+bool prepared_next(const char* arena, std::size_t used, std::size_t& read, Prepared& out);
+
+// Writes the prepared variable as put_variable writes v; a KALVO_* status.
+int put_prepared(kalvo_writer* w, const Prepared& p);
 
 }  // namespace kalvo
 
