@@ -36,6 +36,8 @@ std::string jsonl_import_stream(JsonlReader& s, const char* p, const char* end) 
       ++s.line;
       p = nl + 1;
     }
+    // It begins there when the documents before it were taken (the checks
+    // below); the test guards against surprises in the stream's indexing.
     simdjson::ondemand::document_reference doc;
     const char* at = nullptr;
     if (p == end || (*it).get(doc) || doc.current_location().get(at) || at != first) break;
