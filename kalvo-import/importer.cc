@@ -65,7 +65,12 @@ std::string importer_record(Importer& im, const Record& r, bool grouped) {
 }
 
 std::string importer_built(Importer& im, const Prepared& p) {
-  if (std::string q = begin_record(im, p.file, true); !q.empty()) return q;
+  // The record before it was this file's: the importer is in that file.
+  if (p.same_file) {
+    if (im.tailed) return "a record after its file's tail";
+  } else if (std::string q = begin_record(im, p.file, true); !q.empty()) {
+    return q;
+  }
   if (std::string q = put_built(im, nullptr, &p); !q.empty()) return q;
   if (!p.tail.empty()) return put_tail(im, p.tail);
   return "";

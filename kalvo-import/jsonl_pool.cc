@@ -49,9 +49,20 @@ struct JsonlPool {
 
 namespace {
 
+// Whether r has the file of the record before it in the chunk (file, when
+// there was one: any).
+bool same_file(std::string& file, bool& any, const Record& r) {
+  bool same = any && file == r.file;
+  if (!same) file.assign(r.file);
+  any = true;
+  return same;
+}
+
 void prepare(const JsonlPool& pool, JsonlChunk& c, simdjson::ondemand::parser& parser, Record& r,
              Variable& v) {
   const char* p = c.begin;
+  std::string file;
+  bool any = false;
   std::size_t index = 0;
   while (p < c.end) {
     const char* nl =
@@ -62,7 +73,8 @@ void prepare(const JsonlPool& pool, JsonlChunk& c, simdjson::ondemand::parser& p
     if (kind == LineKind::kBad) break;
     if (kind == LineKind::kRecord &&
         (!build_variable(pool.builder, r, v).empty() ||
-         !prepared_append(c.arena, kArenaSize, c.used, {p, len, index}, r, v)))
+         !prepared_append(c.arena, kArenaSize, c.used, {p, len, index, same_file(file, any, r)}, r,
+                          v)))
       break;
     ++index;
     p = nl + 1;

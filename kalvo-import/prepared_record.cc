@@ -13,6 +13,7 @@ struct Head {
   const char* line;
   std::uint32_t len, index, file_len, name_len, data_len, tail_len;
   Via via;
+  bool same_file;
   bool logical;
   int width, decimals;
   double number;
@@ -39,13 +40,14 @@ bool prepared_append(char* arena, std::size_t cap, std::size_t& used, const Line
   h.line = at.line;
   h.len = static_cast<std::uint32_t>(at.len);
   h.index = static_cast<std::uint32_t>(at.index);
-  h.file_len = static_cast<std::uint32_t>(r.file.size());
+  h.file_len = at.same_file ? 0 : static_cast<std::uint32_t>(r.file.size());
   h.name_len = v.via == Via::kRaw ? 0 : static_cast<std::uint32_t>(v.name.size() + 1);
   h.data_len = data != nullptr ? static_cast<std::uint32_t>(data->size()) : 0;
   h.tail_len = r.has_tail ? static_cast<std::uint32_t>(r.tail.size()) : 0;
   std::size_t size = size_of(h);
   if (size > cap - used) return false;
   h.via = v.via;
+  h.same_file = at.same_file;
   h.logical = v.logical;
   h.width = v.width;
   h.decimals = v.decimals;
@@ -82,6 +84,7 @@ bool prepared_next(const char* arena, std::size_t used, std::size_t& read, Prepa
   p += h.data_len;
   out.tail = std::string_view(p, h.tail_len);
   out.via = h.via;
+  out.same_file = h.same_file;
   out.logical = h.logical;
   out.width = h.width;
   out.decimals = h.decimals;

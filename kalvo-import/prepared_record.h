@@ -19,6 +19,7 @@ struct Prepared {
   std::size_t len;
   std::size_t index;  // 0 for the chunk's first line
   std::string_view file, tail;
+  bool same_file;  // the record before it in its chunk has its file (file is then empty)
   Via via;
   const char* name;       // NUL-terminated, for the typed puts
   std::string_view data;  // kText: the text; kRaw: the value bytes
@@ -28,15 +29,18 @@ struct Prepared {
   const unsigned char* header;  // kRaw
 };
 
-// Where a record's line is, in its chunk.
+// Where a record's line is, in its chunk, and whether the record before it
+// there has the same file.
 struct LinePlace {
   const char* line;
   std::size_t len;
   std::size_t index;
+  bool same_file;
 };
 
-// Appends the record r of the line (its file and tail copied) with its
-// variable v to arena[used, cap); false when it does not fit.
+// Appends the record r of the line (its file, unless the same, and its tail
+// copied) with its variable v to arena[used, cap); false when it does not
+// fit.
 bool prepared_append(char* arena, std::size_t cap, std::size_t& used, const LinePlace& at,
                      const Record& r, const Variable& v);
 

@@ -120,5 +120,25 @@ TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
   }
 }
 
+// Every change of file begins a new one, at the edge of a chunk or block
+// as anywhere else: -o counts them all.
+TEST(ImportLongInput, JsonlFilesChangingThroughoutAreAllCounted) {
+  std::string input;
+  int files = 0;
+  for (int i = 0; i < 60000; ++i) {
+    // Runs of 1 to 13 records.
+    if (i % 14 == 0 || i % 14 == (i / 14) % 13 + 1) ++files;
+    std::string line = number_line(i);
+    if (files % 2 == 0) line.replace(line.find("A.MEM"), 5, "B.MEM");
+    input += line;
+  }
+  TempDir dir;
+  dir.put("in.jsonl", input);
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvo-import: the input holds " + std::to_string(files) +
+                       " files; -o takes one (name a folder with --directory)\n");
+}
+
 }  // namespace
 }  // namespace kalvo
