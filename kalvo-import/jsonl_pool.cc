@@ -1,6 +1,7 @@
 #include "jsonl_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,8 @@ constexpr std::size_t kChunkSize = 32 * 1024;
 // not fit (a text padded to a great width, say).
 constexpr std::size_t kArenaSize = 2 * kChunkSize;
 constexpr unsigned kMaxWorkers = 8;
+// How often a worker without work looks for more before it sleeps.
+constexpr int kLooks = 50;
 
 }  // namespace
 
@@ -43,8 +46,11 @@ struct JsonlPool {
   std::size_t slot_count = 0;
   std::mutex mutex;
   std::condition_variable work, ready;
-  std::size_t head = 0, taken = 0, tail = 0;  // queued: [head, tail); begun: [head, taken)
+  std::size_t head = 0, taken = 0;   // queued: [head, tail); begun: [head, taken)
+  std::atomic<std::size_t> tail{0};  // also read without the lock, by a worker looking for work
   bool quit = false, cancel = false;
+  unsigned sleeping = 0;  // workers waiting for work
+  bool main_waiting = false;
 };
 
 namespace {
@@ -89,8 +95,21 @@ void run(JsonlPool* pool) {
   Variable v;
   std::unique_lock<std::mutex> lock(pool->mutex);
   for (;;) {
-    pool->work.wait(lock, [&] { return pool->quit || pool->taken < pool->tail; });
     if (pool->quit) return;
+    if (pool->taken == pool->tail) {
+      // The importer queues a chunk every few microseconds while it writes:
+      // one looked for a little before sleeping spares both a wake-up.
+      std::size_t taken = pool->taken;
+      lock.unlock();
+      for (int i = 0; i < kLooks && pool->tail.load(std::memory_order_relaxed) == taken; ++i)
+        std::this_thread::yield();
+      lock.lock();
+      if (pool->quit || pool->taken < pool->tail) continue;
+      ++pool->sleeping;
+      pool->work.wait(lock);
+      --pool->sleeping;
+      continue;
+    }
     JsonlChunk& c = pool->slots[pool->taken++ % pool->slot_count];
     bool skip = pool->cancel;
     lock.unlock();
@@ -100,7 +119,7 @@ void run(JsonlPool* pool) {
     if (!skip) prepare(*pool, c, parser, r, v);
     lock.lock();
     c.done = true;
-    pool->ready.notify_one();
+    if (pool->main_waiting) pool->ready.notify_one();
   }
 }
 
@@ -155,6 +174,7 @@ bool jsonl_pool_queue(JsonlPool* pool, const char* begin, const char* end) {
     c.begin = begin;
     c.end = end;
     c.done = false;
+    if (pool->sleeping == 0) return true;
   }
   pool->work.notify_one();
   return true;
@@ -164,7 +184,9 @@ JsonlChunk* jsonl_pool_wait(JsonlPool* pool) {
   std::unique_lock<std::mutex> lock(pool->mutex);
   if (pool->head == pool->tail) return nullptr;
   JsonlChunk& c = pool->slots[pool->head % pool->slot_count];
+  pool->main_waiting = true;
   pool->ready.wait(lock, [&] { return c.done; });
+  pool->main_waiting = false;
   return &c;
 }
 
@@ -187,11 +209,13 @@ void jsonl_pool_cancel(JsonlPool* pool) {
   std::unique_lock<std::mutex> lock(pool->mutex);
   pool->cancel = true;
   pool->work.notify_all();
+  pool->main_waiting = true;
   pool->ready.wait(lock, [&] {
     for (std::size_t i = pool->head; i < pool->tail; ++i)
       if (!pool->slots[i % pool->slot_count].done) return false;
     return true;
   });
+  pool->main_waiting = false;
   pool->head = pool->tail;
   pool->cancel = false;
 }
