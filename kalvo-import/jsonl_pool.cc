@@ -22,7 +22,7 @@ constexpr std::size_t kChunkSize = 32 * 1024;
 // What a chunk's records take prepared; a worker stops at one that would
 // not fit (a text padded to a great width, say).
 constexpr std::size_t kArenaSize = 2 * kChunkSize;
-constexpr unsigned kMaxWorkers = 8;
+constexpr unsigned kMaxWorkers = 12;
 // How often a worker without work looks for more before it sleeps.
 constexpr int kLooks = 50;
 
