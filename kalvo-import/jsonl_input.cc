@@ -6,6 +6,7 @@
 #include "jsonl_line.h"
 #include "jsonl_pool.h"
 #include "jsonl_reader.h"
+#include "jsonl_stream.h"
 
 namespace kalvo {
 
@@ -36,6 +37,47 @@ namespace {
 
 // A block with fewer bytes of whole lines than this is read on one thread.
 constexpr std::size_t kPoolFrom = 256 * 1024;
+// The bytes that one stage 1 of the document stream indexes on one thread:
+// a batch's index takes a few bytes per byte of input, and the next batch's
+// is made on a thread of simdjson's own while this one's records are read.
+constexpr std::size_t kBatchSize = 512 * 1024;
+
+// Where the walk of a document stream stands, on one thread.
+struct OnOneThread {
+  JsonlReader& s;
+  std::size_t first;  // the number of the line before the walk's first
+  std::string problem;
+};
+
+Took take_record(void* ctx, const char* line, std::size_t, std::size_t index, Record& r) {
+  auto& c = *static_cast<OnOneThread*>(ctx);
+  c.s.line = c.first + index + 1;
+  if (std::string p = importer_record(c.s.im, r, true); !p.empty()) {
+    c.problem = json_place(c.s.in.name, line, line, c.s.line) + json_about(r) + p;
+    return Took::kFailed;
+  }
+  return Took::kYes;
+}
+
+Took take_alone(void* ctx, const char* line, std::size_t len, std::size_t index) {
+  auto& c = *static_cast<OnOneThread*>(ctx);
+  c.s.line = c.first + index;
+  c.problem = jsonl_import_lines(c.s, line, line + len + 1);
+  return c.problem.empty() ? Took::kYes : Took::kFailed;
+}
+
+// The whole lines [p, end) through a document stream, and from where it
+// stops line by line.
+std::string import_stream(JsonlReader& s, const char* p, const char* end) {
+  OnOneThread c{s, s.line, {}};
+  std::size_t lines = 0;
+  bool failed = false;
+  const char* stop = walk_jsonl_stream(s.stream_parser, s.r, p, end, kBatchSize,
+                                       {take_record, take_alone, &c}, lines, failed);
+  if (failed) return c.problem;
+  s.line = c.first + lines;
+  return jsonl_import_lines(s, stop, end);
+}
 
 // The records a worker prepared from the chunk, written in order; then the
 // lines from where it stopped, one by one.
@@ -84,7 +126,7 @@ std::string import_whole_lines(JsonlReader& s, const char* p, const char* end) {
     s.pool_tried = true;
     s.pool = jsonl_pool_start(s.im.builder, jsonl_readable_end(s));
   }
-  return s.pool != nullptr ? import_chunks(s, p, end) : jsonl_import_stream(s, p, end);
+  return s.pool != nullptr ? import_chunks(s, p, end) : import_stream(s, p, end);
 }
 
 // The last newline in [begin, end), or null.

@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "jsonl_line.h"
-#include "prepared_record.h"
+#include "jsonl_work.h"
 
 namespace kalvo {
 namespace {
@@ -55,42 +54,8 @@ struct JsonlPool {
 
 namespace {
 
-// Whether r has the file of the record before it in the chunk (file, when
-// there was one: any).
-bool same_file(std::string& file, bool& any, const Record& r) {
-  bool same = any && file == r.file;
-  if (!same) file.assign(r.file);
-  any = true;
-  return same;
-}
-
-void prepare(const JsonlPool& pool, JsonlChunk& c, simdjson::ondemand::parser& parser, Record& r,
-             Variable& v) {
-  const char* p = c.begin;
-  std::string file;
-  bool any = false;
-  std::size_t index = 0;
-  while (p < c.end) {
-    const char* nl =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(c.end - p)));
-    std::size_t len = static_cast<std::size_t>(nl - p);
-    JsonlLine line{nullptr, p, len, pool.readable_end, 0};
-    LineKind kind = parse_jsonl_line(parser, line, r, nullptr);
-    if (kind == LineKind::kBad) break;
-    if (kind == LineKind::kRecord &&
-        (!build_variable(pool.builder, r, v).empty() ||
-         !prepared_append(c.arena, kArenaSize, c.used, {p, len, index, same_file(file, any, r)}, r,
-                          v)))
-      break;
-    ++index;
-    p = nl + 1;
-  }
-  c.stop = p;
-  c.lines = index;
-}
-
 void run(JsonlPool* pool) {
-  simdjson::ondemand::parser parser;
+  simdjson::ondemand::parser line_parser, stream_parser;
   Record r;
   Variable v;
   std::unique_lock<std::mutex> lock(pool->mutex);
@@ -116,7 +81,10 @@ void run(JsonlPool* pool) {
     c.used = c.read = 0;
     c.stop = c.begin;
     c.lines = 0;
-    if (!skip) prepare(*pool, c, parser, r, v);
+    if (!skip) {
+      JsonlWork w{pool->builder, pool->readable_end, line_parser, stream_parser, r, v};
+      c.stop = prepare_jsonl_lines(w, c.begin, c.end, c.arena, kArenaSize, c.used, c.lines);
+    }
     lock.lock();
     c.done = true;
     if (pool->main_waiting) pool->ready.notify_one();

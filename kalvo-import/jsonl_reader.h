@@ -34,10 +34,6 @@ inline const char* jsonl_readable_end(const JsonlReader& s) {
 // last may lack its newline. s.line counts them. "" or the problem.
 std::string jsonl_import_lines(JsonlReader& s, const char* p, const char* end);
 
-// The whole lines [p, end) (end follows a newline) through a document
-// stream: the same records and messages as jsonl_import_lines, faster.
-std::string jsonl_import_stream(JsonlReader& s, const char* p, const char* end);
-
 }  // namespace kalvo
 
 #endif  // KALVO_IMPORT_JSONL_READER_H_

@@ -87,7 +87,11 @@ TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
     const char* what;
     std::string line;  // the bad line, or lines
     std::string message;
+    int bad_at = 1;     // the bad line's place in line
+    bool last = false;  // no lines after it: the last of the input's last block
   };
+  const std::string tail =
+      "{\"file\":\"A.MEM\",\"name\":\"T\",\"type\":\"L\",\"value\":true,\"tail\":\"1a\"}\n";
   const std::string early = ":1: JSON document ended early in the middle of an object or array.";
   const Case cases[] = {
       {"malformed", "{\"file\":\"A.MEM\",\"name\":\n", early},
@@ -98,20 +102,19 @@ TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
       {"a variable that does not build",
        "{\"file\":\"A.MEM\",\"name\":\"D\",\"type\":\"D\",\"value\":\"2023-02-30\"}\n",
        ":1: variable D: bad date '2023-02-30'"},
-      {"a record after its file's tail",
-       "{\"file\":\"A.MEM\",\"name\":\"T\",\"type\":\"L\",\"value\":true,\"tail\":\"1a\"}\n" +
-           number_line(7),
-       ":1: variable N7: a record after its file's tail"},
+      {"a record after its file's tail", tail + number_line(7),
+       ":1: variable N7: a record after its file's tail", 2},
+      {"the same at the end", tail + number_line(7),
+       ":1: variable N7: a record after its file's tail", 2, true},
   };
   // About 100 KiB, read on one thread; about 5 MiB, in several blocks and
   // (with enough cores) on the workers.
   for (int before : {1000, 60000}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(before));
-      bool second = std::string(c.what) == "a record after its file's tail";
-      std::string line = std::to_string(before + 1 + (second ? 1 : 0));
+      std::string line = std::to_string(before + c.bad_at);
       TempDir dir;
-      dir.put("in.jsonl", good_lines(before) + c.line + good_lines(before / 20));
+      dir.put("in.jsonl", good_lines(before) + c.line + (c.last ? "" : good_lines(before / 20)));
       RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "kalvo-import: in.jsonl:" + line + c.message + "\n");

@@ -1,0 +1,73 @@
+#include "jsonl_work.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "jsonl_line.h"
+#include "jsonl_stream.h"
+#include "prepared_record.h"
+
+namespace kalvo {
+namespace {
+
+// One batch for a chunk, of the same size for most: the parser keeps its
+// buffers.
+constexpr std::size_t kBatchSize = 64 * 1024;
+
+struct Chunk {
+  JsonlWork& w;
+  char* arena;
+  std::size_t cap;
+  std::size_t& used;
+  std::string file;  // the file of the record before, when there was one (any)
+  bool any;
+};
+
+// Builds the variable of w.r and appends both; false when it does not
+// build or fit.
+bool take(Chunk& c, const char* line, std::size_t len, std::size_t index) {
+  const Record& r = c.w.r;
+  bool same = c.any && c.file == r.file;
+  if (!same) c.file.assign(r.file);
+  c.any = true;
+  return build_variable(c.w.builder, r, c.w.v).empty() &&
+         prepared_append(c.arena, c.cap, c.used, {line, len, index, same}, r, c.w.v);
+}
+
+// The line parsed alone, and taken: false when it is bad or not taken.
+bool take_alone(Chunk& c, const char* line, std::size_t len, std::size_t index) {
+  JsonlLine at{nullptr, line, len, c.w.readable_end, 0};
+  LineKind kind = parse_jsonl_line(c.w.line_parser, at, c.w.r, nullptr);
+  return kind == LineKind::kBlank || (kind == LineKind::kRecord && take(c, line, len, index));
+}
+
+Took stream_record(void* ctx, const char* line, std::size_t len, std::size_t index, Record&) {
+  return take(*static_cast<Chunk*>(ctx), line, len, index) ? Took::kYes : Took::kStop;
+}
+
+Took stream_alone(void* ctx, const char* line, std::size_t len, std::size_t index) {
+  return take_alone(*static_cast<Chunk*>(ctx), line, len, index) ? Took::kYes : Took::kStop;
+}
+
+}  // namespace
+
+// Through a document stream, and from where it stops line by line.
+const char* prepare_jsonl_lines(JsonlWork& w, const char* begin, const char* end, char* arena,
+                                std::size_t cap, std::size_t& used, std::size_t& lines) {
+  Chunk c{w, arena, cap, used, {}, false};
+  bool failed = false;
+  std::size_t batch = std::max(kBatchSize, static_cast<std::size_t>(end - begin));
+  const char* p = walk_jsonl_stream(w.stream_parser, w.r, begin, end, batch,
+                                    {stream_record, stream_alone, &c}, lines, failed);
+  while (p < end) {
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!take_alone(c, p, static_cast<std::size_t>(nl - p), lines)) break;
+    ++lines;
+    p = nl + 1;
+  }
+  return p;
+}
+
+}  // namespace kalvo
