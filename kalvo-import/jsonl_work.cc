@@ -1,6 +1,5 @@
 #include "jsonl_work.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,9 +10,12 @@
 namespace kalvo {
 namespace {
 
-// One batch for a chunk, of the same size for most: the parser keeps its
-// buffers.
+// A chunk is read as one batch of at most this many bytes, and a line
+// alone when at most kLongLine: the workers' parsers keep buffers of fixed
+// sizes. A longer chunk is read line by line, up to its first long line,
+// which is left with the rest to the importer's own thread.
 constexpr std::size_t kBatchSize = 64 * 1024;
+constexpr std::size_t kLongLine = 32 * 1024;
 
 struct Chunk {
   JsonlWork& w;
@@ -35,8 +37,9 @@ bool take(Chunk& c, const char* line, std::size_t len, std::size_t index) {
          prepared_append(c.arena, c.cap, c.used, {line, len, index, same}, r, c.w.v);
 }
 
-// The line parsed alone, and taken: false when it is bad or not taken.
+// The line parsed alone, and taken: false when it is long, bad or not taken.
 bool take_alone(Chunk& c, const char* line, std::size_t len, std::size_t index) {
+  if (len > kLongLine) return false;
   JsonlLine at{nullptr, line, len, c.w.readable_end, 0};
   LineKind kind = parse_jsonl_line(c.w.line_parser, at, c.w.r, nullptr);
   return kind == LineKind::kBlank || (kind == LineKind::kRecord && take(c, line, len, index));
@@ -57,9 +60,11 @@ const char* prepare_jsonl_lines(JsonlWork& w, const char* begin, const char* end
                                 std::size_t cap, std::size_t& used, std::size_t& lines) {
   Chunk c{w, arena, cap, used, {}, false};
   bool failed = false;
-  std::size_t batch = std::max(kBatchSize, static_cast<std::size_t>(end - begin));
-  const char* p = walk_jsonl_stream(w.stream_parser, w.r, begin, end, batch,
-                                    {stream_record, stream_alone, &c}, lines, failed);
+  const char* p = begin;
+  lines = 0;
+  if (static_cast<std::size_t>(end - begin) <= kBatchSize)
+    p = walk_jsonl_stream(w.stream_parser, w.r, begin, end, kBatchSize,
+                          {stream_record, stream_alone, &c}, lines, failed);
   while (p < end) {
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));

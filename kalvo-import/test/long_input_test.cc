@@ -21,7 +21,8 @@ std::string named(const char* prefix, int i) {
 }
 
 // A file of n variables of every kind (about 40 bytes of jsonl each), with
-// a few that no typed put writes and one text padded far past its length.
+// a few that no typed put writes, one text padded far past its length and
+// one long text.
 std::string long_file(int n) {
   std::string f;
   for (int i = 0; i < n; ++i) {
@@ -43,6 +44,8 @@ std::string long_file(int n) {
         add_numeric(f, i % 7 == 0 ? named("v", i) : name, -i, 20, 0);
     }
     if (i == n / 3) add_character(f, "PADDED", "short", 65534);
+    // Its line is too long for a worker: the importer reads it itself.
+    if (i == n / 2) add_character(f, "LONG", std::string(40000, 'l'), 40001);
   }
   return f + "\x1a";
 }
