@@ -12,6 +12,7 @@
 #include "csv_input.h"
 #include "importer.h"
 #include "json_input.h"
+#include "jsonl_input.h"
 #include "kalvo.h"
 #include "typed_value.h"
 

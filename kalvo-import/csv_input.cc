@@ -152,12 +152,13 @@ std::string import_csv(InputBuffer& in, Importer& im) {
       if (in.error != 0) return in.name + ": " + std::strerror(in.error);
       continue;
     }
-    std::string at = in.name + ":" + std::to_string(line) + ": ";
-    if (row == CsvRow::kBad) return at + problem;
+    // The row's place, made only for a message.
+    auto at = [&, row_line = line] { return in.name + ":" + std::to_string(row_line) + ": "; };
+    if (row == CsvRow::kBad) return at() + problem;
     in.begin += used;
     line += lines;
     if (!have_layout) {
-      if (std::string p = read_layout(fields, n, layout); !p.empty()) return at + p;
+      if (std::string p = read_layout(fields, n, layout); !p.empty()) return at() + p;
       have_layout = true;
       continue;
     }
@@ -165,7 +166,7 @@ std::string import_csv(InputBuffer& in, Importer& im) {
     record_clear(r);
     std::string p = read_record(fields, n, layout, r);
     if (p.empty()) p = importer_record(im, r, true);
-    if (!p.empty()) return at + (r.has_name ? "variable " + std::string(r.name) + ": " : "") + p;
+    if (!p.empty()) return at() + (r.has_name ? "variable " + std::string(r.name) + ": " : "") + p;
   }
   if (!have_layout) return "";  // an empty input: no file at all
   return "";

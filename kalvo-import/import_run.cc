@@ -8,6 +8,7 @@
 #include "import_options.h"
 #include "importer.h"
 #include "json_input.h"
+#include "jsonl_input.h"
 #include "libkalvo_fe/files.h"
 #include "libkalvo_fe/standard_input.h"
 #include "libkalvo_fe/std_streams.h"

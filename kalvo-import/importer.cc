@@ -5,7 +5,7 @@ namespace {
 
 constexpr std::size_t kMaxTail = 31;  // fewer bytes than a header
 
-std::string put_tail(Importer& im, const std::string& tail) {
+std::string put_tail(Importer& im, std::string_view tail) {
   if (tail.size() > kMaxTail)
     return "tail of " + std::to_string(tail.size()) + " bytes, more than 31";
   kalvo_writer* w = im.outputs.current;
@@ -32,21 +32,47 @@ std::string importer_end_file(Importer& im, const std::string& tail) {
   return put_tail(im, tail);
 }
 
-std::string importer_record(Importer& im, const Record& r, bool grouped) {
-  if (grouped && (!im.in_file || r.file != im.title)) {
+namespace {
+
+// The file of a record of jsonl or csv: a new one begins where it differs.
+std::string begin_record(Importer& im, std::string_view file, bool grouped) {
+  if (grouped && (!im.in_file || file != im.title)) {
     im.in_file = false;
-    if (std::string p = importer_begin_file(im, std::string(r.file)); !p.empty()) return p;
+    if (std::string p = importer_begin_file(im, std::string(file)); !p.empty()) return p;
   }
   if (im.tailed) return "a record after its file's tail";
-  if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
+  return "";
+}
+
+std::string put_built(Importer& im, const Variable* v, const Prepared* p) {
   kalvo_writer* w = im.outputs.current;
-  if (w != nullptr) {
-    int s = put_variable(w, im.variable);
-    if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
-    if (s != KALVO_OK) return output_failure(im.outputs, s, w);
-  }
+  if (w == nullptr) return "";
+  int s = v != nullptr ? put_variable(w, *v) : put_prepared(w, *p);
+  if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
+  if (s != KALVO_OK) return output_failure(im.outputs, s, w);
+  return "";
+}
+
+}  // namespace
+
+std::string importer_record(Importer& im, const Record& r, bool grouped) {
+  if (std::string p = begin_record(im, r.file, grouped); !p.empty()) return p;
+  if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
+  if (std::string p = put_built(im, &im.variable, nullptr); !p.empty()) return p;
   if (im.written != nullptr) im.written(im.written_ctx, r);
   if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
+  return "";
+}
+
+std::string importer_built(Importer& im, const Prepared& p) {
+  // The record before it was this file's: the importer is in that file.
+  if (p.same_file) {
+    if (im.tailed) return "a record after its file's tail";
+  } else if (std::string q = begin_record(im, p.file, true); !q.empty()) {
+    return q;
+  }
+  if (std::string q = put_built(im, nullptr, &p); !q.empty()) return q;
+  if (!p.tail.empty()) return put_tail(im, p.tail);
   return "";
 }
 

@@ -4,8 +4,10 @@
 #define KALVO_IMPORT_IMPORTER_H_
 
 #include <string>
+#include <string_view>
 
 #include "output_set.h"
+#include "prepared_record.h"
 #include "record.h"
 #include "variable_builder.h"
 
@@ -30,6 +32,11 @@ std::string importer_end_file(Importer& im, const std::string& tail);
 // One record. In jsonl and csv (grouped true) a record whose file differs
 // from the one before begins a new file, and a record's tail ends its file.
 std::string importer_record(Importer& im, const Record& r, bool grouped);
+
+// A record of jsonl or csv whose variable was built already, on another
+// thread: what importer_record does after the building, but for telling
+// written. A non-empty tail ends the file.
+std::string importer_built(Importer& im, const Prepared& p);
 
 // After the last record: "" or the problem (such as more files than -o
 // can take).

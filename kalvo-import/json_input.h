@@ -1,5 +1,4 @@
-// The export's json (one document, held whole) and jsonl (one record per
-// line, read forward in blocks).
+// The export's json: one document, held whole.
 #ifndef KALVO_IMPORT_JSON_INPUT_H_
 #define KALVO_IMPORT_JSON_INPUT_H_
 
@@ -10,10 +9,9 @@
 
 namespace kalvo {
 
-// Each returns "" when the whole input was read and imported, else the
-// problem with its place: "INPUT:LINE:COLUMN: [variable NAME: ]what".
+// Returns "" when the whole input was read and imported, else the problem
+// with its place: "INPUT:LINE:COLUMN: [variable NAME: ]what".
 std::string import_json(InputBuffer& in, Importer& im);
-std::string import_jsonl(InputBuffer& in, Importer& im);
 
 }  // namespace kalvo
 

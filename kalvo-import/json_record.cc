@@ -61,6 +61,46 @@ std::string read_value(value& v, Record& r) {
   }
 }
 
+enum class Field : unsigned char {
+  kOther,
+  kName,
+  kType,
+  kValue,
+  kWidth,
+  kDecimals,
+  kFile,
+  kText,
+  kJulian,
+  kCut,
+  kHeader,
+  kRaw,
+  kTail
+};
+
+// The field a key names: by its length first, so that most keys are told
+// apart by one comparison.
+Field field_of(std::string_view k) {
+  switch (k.size()) {
+    case 3:
+      return k == "cut" ? Field::kCut : k == "raw" ? Field::kRaw : Field::kOther;
+    case 4:
+      return k == "name"   ? Field::kName
+             : k == "type" ? Field::kType
+             : k == "file" ? Field::kFile
+             : k == "text" ? Field::kText
+             : k == "tail" ? Field::kTail
+                           : Field::kOther;
+    case 5:
+      return k == "value" ? Field::kValue : k == "width" ? Field::kWidth : Field::kOther;
+    case 6:
+      return k == "julian" ? Field::kJulian : k == "header" ? Field::kHeader : Field::kOther;
+    case 8:
+      return k == "decimals" ? Field::kDecimals : Field::kOther;
+    default:
+      return Field::kOther;
+  }
+}
+
 }  // namespace
 
 std::string read_json_string(value& v, const char* key, std::string_view& out) {
@@ -102,43 +142,59 @@ std::string read_json_record(simdjson::ondemand::object& object, Record& r) {
     value v;
     if (auto e = field.value().get(v); e) return syntax(e);
     std::string p;
-    if (key == "name") {
-      r.has_name = true;
-      p = read_json_string(v, "name", r.name);
-    } else if (key == "type") {
-      r.has_type = true;
-      p = read_json_string(v, "type", r.type);
-    } else if (key == "value") {
-      p = read_value(v, r);
-    } else if (key == "width") {
-      r.has_width = true;
-      p = read_integer(v, "width", r.width);
-    } else if (key == "decimals") {
-      r.has_decimals = true;
-      p = read_integer(v, "decimals", r.decimals);
-    } else if (key == "file") {
-      p = read_json_string(v, "file", r.file);
-    } else if (key == "text") {
-      p = read_json_string(v, "text", r.special);
-    } else if (key == "julian") {
-      r.has_julian = true;
-      p = read_number(v, "julian", r.julian);
-    } else if (key == "cut") {
-      if (auto e = v.get_bool().get(r.cut); e)
-        p = e == simdjson::INCORRECT_TYPE ? wrong("cut", "true or false") : syntax(e);
-    } else if (key == "header") {
-      r.has_header = true;
-      std::string bytes;
-      p = read_json_hex(v, "header", bytes);
-      if (p.empty() && bytes.size() != sizeof r.header)
-        p = "field 'header' holds " + std::to_string(bytes.size()) + " bytes, not 32";
-      if (p.empty()) std::memcpy(r.header, bytes.data(), sizeof r.header);
-    } else if (key == "raw") {
-      r.has_raw = true;
-      p = read_json_hex(v, "raw", r.raw);
-    } else if (key == "tail") {
-      r.has_tail = true;
-      p = read_json_hex(v, "tail", r.tail);
+    switch (field_of(key)) {
+      case Field::kName:
+        r.has_name = true;
+        p = read_json_string(v, "name", r.name);
+        break;
+      case Field::kType:
+        r.has_type = true;
+        p = read_json_string(v, "type", r.type);
+        break;
+      case Field::kValue:
+        p = read_value(v, r);
+        break;
+      case Field::kWidth:
+        r.has_width = true;
+        p = read_integer(v, "width", r.width);
+        break;
+      case Field::kDecimals:
+        r.has_decimals = true;
+        p = read_integer(v, "decimals", r.decimals);
+        break;
+      case Field::kFile:
+        p = read_json_string(v, "file", r.file);
+        break;
+      case Field::kText:
+        p = read_json_string(v, "text", r.special);
+        break;
+      case Field::kJulian:
+        r.has_julian = true;
+        p = read_number(v, "julian", r.julian);
+        break;
+      case Field::kCut:
+        if (auto e = v.get_bool().get(r.cut); e)
+          p = e == simdjson::INCORRECT_TYPE ? wrong("cut", "true or false") : syntax(e);
+        break;
+      case Field::kHeader: {
+        r.has_header = true;
+        std::string bytes;
+        p = read_json_hex(v, "header", bytes);
+        if (p.empty() && bytes.size() != sizeof r.header)
+          p = "field 'header' holds " + std::to_string(bytes.size()) + " bytes, not 32";
+        if (p.empty()) std::memcpy(r.header, bytes.data(), sizeof r.header);
+        break;
+      }
+      case Field::kRaw:
+        r.has_raw = true;
+        p = read_json_hex(v, "raw", r.raw);
+        break;
+      case Field::kTail:
+        r.has_tail = true;
+        p = read_json_hex(v, "tail", r.tail);
+        break;
+      case Field::kOther:
+        break;
     }
     if (!p.empty()) return p;
   }

@@ -75,16 +75,38 @@ void make_header(unsigned char* h, const char* name, unsigned char type, unsigne
   h[kDecimalsOffset] = static_cast<unsigned char>(decimals);
 }
 
+// Room for n bytes in the block as it stands, or nullptr: then they go
+// through emit, which flushes the block first. Either way the sink is
+// handed the same bytes at the same times.
+unsigned char* room(kalvo_writer* w, std::size_t n) {
+  if (w->used + n > sizeof w->block) return nullptr;
+  unsigned char* p = w->block + w->used;
+  w->used += n;
+  return p;
+}
+
 int put(kalvo_writer* w, const unsigned char* header, const void* value, std::size_t len) {
+  if (unsigned char* p = room(w, kHeaderSize + len)) {
+    std::memcpy(p, header, kHeaderSize);
+    if (len > 0) std::memcpy(p + kHeaderSize, value, len);
+    return KALVO_OK;
+  }
   if (emit(w, header, kHeaderSize) != KALVO_OK) return w->status;
   return emit(w, value, len);
 }
 
 int put_double(kalvo_writer* w, const char* name, unsigned char type, double value, int width,
                int decimals) {
+  unsigned width_byte = static_cast<unsigned>(width),
+           decimals_byte = static_cast<unsigned>(decimals);
+  if (unsigned char* p = room(w, kHeaderSize + kDoubleValueSize)) {
+    make_header(p, name, type, width_byte, decimals_byte);
+    store_f64le(p + kHeaderSize, value);
+    return KALVO_OK;
+  }
   unsigned char h[kHeaderSize];
   unsigned char v[kDoubleValueSize];
-  make_header(h, name, type, static_cast<unsigned>(width), static_cast<unsigned>(decimals));
+  make_header(h, name, type, width_byte, decimals_byte);
   store_f64le(v, value);
   return put(w, h, v, sizeof v);
 }
@@ -126,6 +148,13 @@ int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::siz
   // A NUL would end the text for every reader.
   if (len > 0 && std::memchr(text, 0, len) != nullptr) return KALVO_ERR_ARGUMENT;
   std::size_t stored = len + 1;
+  if (unsigned char* p = room(w, kHeaderSize + stored)) {
+    make_header(p, name, kTypeCharacter, 0, 0);
+    store_u16le(p + kWidthOffset, static_cast<std::uint16_t>(stored));
+    if (len > 0) std::memcpy(p + kHeaderSize, text, len);
+    p[kHeaderSize + len] = 0;
+    return KALVO_OK;
+  }
   unsigned char h[kHeaderSize];
   make_header(h, name, kTypeCharacter, 0, 0);
   store_u16le(h + kWidthOffset, static_cast<std::uint16_t>(stored));

@@ -1,0 +1,176 @@
+#include "jsonl_input.h"
+
+#include <cstring>
+
+#include "json_place.h"
+#include "jsonl_line.h"
+#include "jsonl_pool.h"
+#include "jsonl_reader.h"
+#include "jsonl_stream.h"
+
+namespace kalvo {
+
+std::string jsonl_import_lines(JsonlReader& s, const char* p, const char* end) {
+  std::string problem;
+  while (p < end) {
+    const char* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    std::size_t len = static_cast<std::size_t>((nl != nullptr ? nl : end) - p);
+    ++s.line;
+    JsonlLine line{&s.in.name, p, len, jsonl_readable_end(s), s.line};
+    switch (parse_jsonl_line(s.line_parser, line, s.r, &problem)) {
+      case LineKind::kBlank:
+        break;
+      case LineKind::kBad:
+        return problem;
+      case LineKind::kRecord:
+        if (std::string q = importer_record(s.im, s.r, true); !q.empty())
+          return json_place(s.in.name, p, p, s.line) + json_about(s.r) + q;
+        break;
+    }
+    p += len + (nl != nullptr ? 1 : 0);
+  }
+  return "";
+}
+
+namespace {
+
+// A block with fewer bytes of whole lines than this is read on one thread.
+constexpr std::size_t kPoolFrom = 256 * 1024;
+// The bytes that one stage 1 of the document stream indexes on one thread:
+// a batch's index takes a few bytes per byte of input, and the next batch's
+// is made on a thread of simdjson's own while this one's records are read.
+constexpr std::size_t kBatchSize = 512 * 1024;
+
+// Where the walk of a document stream stands, on one thread.
+struct OnOneThread {
+  JsonlReader& s;
+  std::size_t first;  // the number of the line before the walk's first
+  std::string problem;
+};
+
+Took take_record(void* ctx, const char* line, std::size_t, std::size_t index, Record& r) {
+  auto& c = *static_cast<OnOneThread*>(ctx);
+  c.s.line = c.first + index + 1;
+  if (std::string p = importer_record(c.s.im, r, true); !p.empty()) {
+    c.problem = json_place(c.s.in.name, line, line, c.s.line) + json_about(r) + p;
+    return Took::kFailed;
+  }
+  return Took::kYes;
+}
+
+Took take_alone(void* ctx, const char* line, std::size_t len, std::size_t index) {
+  auto& c = *static_cast<OnOneThread*>(ctx);
+  c.s.line = c.first + index;
+  c.problem = jsonl_import_lines(c.s, line, line + len + 1);
+  return c.problem.empty() ? Took::kYes : Took::kFailed;
+}
+
+// The whole lines [p, end) through a document stream, and from where it
+// stops line by line.
+std::string import_stream(JsonlReader& s, const char* p, const char* end) {
+  OnOneThread c{s, s.line, {}};
+  std::size_t lines = 0;
+  bool failed = false;
+  const char* stop = walk_jsonl_stream(s.stream_parser, s.r, p, end, kBatchSize,
+                                       {take_record, take_alone, &c}, lines, failed);
+  if (failed) return c.problem;
+  s.line = c.first + lines;
+  return jsonl_import_lines(s, stop, end);
+}
+
+// The records a worker prepared from the chunk, written in order; then the
+// lines from where it stopped, one by one.
+std::string import_prepared(JsonlReader& s, JsonlChunk* chunk) {
+  Prepared pr;
+  std::size_t first = s.line;
+  while (jsonl_chunk_next(chunk, pr)) {
+    if (std::string p = importer_built(s.im, pr); !p.empty()) {
+      s.line = first + pr.index + 1;
+      // The line again, for the variable's name.
+      JsonlLine line{&s.in.name, pr.line, pr.len, jsonl_readable_end(s), s.line};
+      parse_jsonl_line(s.line_parser, line, s.r, nullptr);
+      return json_place(s.in.name, pr.line, pr.line, s.line) + json_about(s.r) + p;
+    }
+  }
+  std::size_t lines = 0;
+  const char* end = nullptr;
+  const char* stop = jsonl_chunk_stop(chunk, lines, end);
+  s.line = first + lines;
+  return jsonl_import_lines(s, stop, end);
+}
+
+// The whole lines [p, end) in chunks, prepared by the pool's workers.
+std::string import_chunks(JsonlReader& s, const char* p, const char* end) {
+  for (;;) {
+    while (p < end) {
+      const char* e = jsonl_chunk_end(p, end);
+      if (!jsonl_pool_queue(s.pool, p, e)) break;
+      p = e;
+    }
+    JsonlChunk* chunk = jsonl_pool_wait(s.pool);
+    if (chunk == nullptr) return "";
+    std::string problem = import_prepared(s, chunk);
+    jsonl_pool_release(s.pool);
+    if (!problem.empty()) {
+      jsonl_pool_cancel(s.pool);
+      return problem;
+    }
+  }
+}
+
+// The whole lines [p, end) (end follows a newline).
+std::string import_whole_lines(JsonlReader& s, const char* p, const char* end) {
+  // The fuzzer's check is told of every record, which the workers are not.
+  if (!s.pool_tried && s.im.written == nullptr && static_cast<std::size_t>(end - p) >= kPoolFrom) {
+    s.pool_tried = true;
+    s.pool = jsonl_pool_start(s.im.builder, jsonl_readable_end(s));
+  }
+  return s.pool != nullptr ? import_chunks(s, p, end) : import_stream(s, p, end);
+}
+
+// The last newline in [begin, end), or null.
+const char* last_newline(const char* begin, const char* end) {
+  for (const char* p = end; p > begin; --p)
+    if (p[-1] == '\n') return p - 1;
+  return nullptr;
+}
+
+std::string read_blocks(JsonlReader& s) {
+  InputBuffer& in = s.in;
+  for (;;) {
+    const char* begin = in.data + in.begin;
+    const char* end = in.data + in.end;
+    if (const char* nl = last_newline(begin, end); nl != nullptr) {
+      if (std::string problem = import_whole_lines(s, begin, nl + 1); !problem.empty())
+        return problem;
+      in.begin = static_cast<std::size_t>(nl + 1 - in.data);
+      continue;
+    }
+    if (!in.eof) {
+      if (in.end - in.begin >= kInputBufferSize)
+        return in.name + ":" + std::to_string(s.line + 1) + ":1: line longer than " +
+               std::to_string(kInputBufferSize) + " bytes";
+      input_fill(in);
+      if (in.error != 0) return in.name + ": " + std::strerror(in.error);
+      continue;
+    }
+    // The last line, without its newline.
+    std::string problem = jsonl_import_lines(s, begin, end);
+    in.begin = in.end;
+    return problem;
+  }
+}
+
+}  // namespace
+
+std::string import_jsonl(InputBuffer& in, Importer& im) {
+  simdjson::ondemand::parser line_parser, stream_parser;
+  Record r;
+  JsonlReader s{in, im, line_parser, stream_parser, r, 0, nullptr, false};
+  std::string problem = read_blocks(s);
+  jsonl_pool_stop(s.pool);
+  return problem;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,191 @@
+#include "jsonl_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "jsonl_work.h"
+
+namespace kalvo {
+namespace {
+
+// A chunk is a few hundred of the export's lines: enough to keep the locks
+// rare, few enough that the workers' chunks stay small in memory.
+constexpr std::size_t kChunkSize = 32 * 1024;
+// What a chunk's records take prepared; a worker stops at one that would
+// not fit (a text padded to a great width, say).
+constexpr std::size_t kArenaSize = 2 * kChunkSize;
+constexpr unsigned kMaxWorkers = 12;
+// How often a worker without work looks for more before it sleeps.
+constexpr int kLooks = 50;
+
+}  // namespace
+
+struct JsonlChunk {
+  const char* begin;
+  const char* end;
+  const char* stop;
+  std::size_t lines;
+  std::size_t used, read;  // the arena's bytes written, and taken
+  bool done;
+  alignas(8) char arena[kArenaSize];
+};
+
+struct JsonlPool {
+  Builder builder;
+  const char* readable_end;
+  std::vector<std::thread> threads;
+  std::unique_ptr<JsonlChunk[]> slots;
+  std::size_t slot_count = 0;
+  std::mutex mutex;
+  std::condition_variable work, ready;
+  std::size_t head = 0, taken = 0;   // queued: [head, tail); begun: [head, taken)
+  std::atomic<std::size_t> tail{0};  // also read without the lock, by a worker looking for work
+  bool quit = false, cancel = false;
+  unsigned sleeping = 0;  // workers waiting for work
+  bool main_waiting = false;
+};
+
+namespace {
+
+void run(JsonlPool* pool) {
+  simdjson::ondemand::parser line_parser, stream_parser;
+  Record r;
+  Variable v;
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  for (;;) {
+    if (pool->quit) return;
+    if (pool->taken == pool->tail) {
+      // The importer queues a chunk every few microseconds while it writes:
+      // one looked for a little before sleeping spares both a wake-up.
+      std::size_t taken = pool->taken;
+      lock.unlock();
+      for (int i = 0; i < kLooks && pool->tail.load(std::memory_order_relaxed) == taken; ++i)
+        std::this_thread::yield();
+      lock.lock();
+      if (pool->quit || pool->taken < pool->tail) continue;
+      ++pool->sleeping;
+      pool->work.wait(lock);
+      --pool->sleeping;
+      continue;
+    }
+    JsonlChunk& c = pool->slots[pool->taken++ % pool->slot_count];
+    bool skip = pool->cancel;
+    lock.unlock();
+    c.used = c.read = 0;
+    c.stop = c.begin;
+    c.lines = 0;
+    if (!skip) {
+      JsonlWork w{pool->builder, pool->readable_end, line_parser, stream_parser, r, v};
+      c.stop = prepare_jsonl_lines(w, c.begin, c.end, c.arena, kArenaSize, c.used, c.lines);
+    }
+    lock.lock();
+    c.done = true;
+    if (pool->main_waiting) pool->ready.notify_one();
+  }
+}
+
+}  // namespace
+
+JsonlPool* jsonl_pool_start(const Builder& b, const char* readable_end) {
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 3) return nullptr;
+  unsigned workers = std::min(cores - 1, kMaxWorkers);
+  auto* pool = new JsonlPool;
+  pool->builder = b;
+  pool->readable_end = readable_end;
+  pool->slot_count = 2 * workers;
+  // Not value-initialized: an arena's pages are touched only when used.
+  pool->slots.reset(new JsonlChunk[pool->slot_count]);
+  try {
+    for (unsigned i = 0; i < workers; ++i) pool->threads.emplace_back(run, pool);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for still work; none, and one thread reads.
+  }
+  if (pool->threads.empty()) {
+    delete pool;
+    return nullptr;
+  }
+  return pool;
+}
+
+void jsonl_pool_stop(JsonlPool* pool) {
+  if (pool == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    pool->quit = true;
+  }
+  pool->work.notify_all();
+  for (std::thread& t : pool->threads) t.join();
+  delete pool;
+}
+
+const char* jsonl_chunk_end(const char* p, const char* end) {
+  if (static_cast<std::size_t>(end - p) <= kChunkSize) return end;
+  const char* from = p + kChunkSize - 1;
+  const char* nl =
+      static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+  return nl != nullptr ? nl + 1 : end;
+}
+
+bool jsonl_pool_queue(JsonlPool* pool, const char* begin, const char* end) {
+  {
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    if (pool->tail - pool->head == pool->slot_count) return false;
+    JsonlChunk& c = pool->slots[pool->tail++ % pool->slot_count];
+    c.begin = begin;
+    c.end = end;
+    c.done = false;
+    if (pool->sleeping == 0) return true;
+  }
+  pool->work.notify_one();
+  return true;
+}
+
+JsonlChunk* jsonl_pool_wait(JsonlPool* pool) {
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  if (pool->head == pool->tail) return nullptr;
+  JsonlChunk& c = pool->slots[pool->head % pool->slot_count];
+  pool->main_waiting = true;
+  pool->ready.wait(lock, [&] { return c.done; });
+  pool->main_waiting = false;
+  return &c;
+}
+
+bool jsonl_chunk_next(JsonlChunk* c, Prepared& out) {
+  return prepared_next(c->arena, c->used, c->read, out);
+}
+
+const char* jsonl_chunk_stop(const JsonlChunk* c, std::size_t& lines, const char*& end) {
+  lines = c->lines;
+  end = c->end;
+  return c->stop;
+}
+
+void jsonl_pool_release(JsonlPool* pool) {
+  std::lock_guard<std::mutex> lock(pool->mutex);
+  ++pool->head;
+}
+
+void jsonl_pool_cancel(JsonlPool* pool) {
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  pool->cancel = true;
+  pool->work.notify_all();
+  pool->main_waiting = true;
+  pool->ready.wait(lock, [&] {
+    for (std::size_t i = pool->head; i < pool->tail; ++i)
+      if (!pool->slots[i % pool->slot_count].done) return false;
+    return true;
+  });
+  pool->main_waiting = false;
+  pool->head = pool->tail;
+  pool->cancel = false;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,150 @@
+// Inputs long enough to be read in several blocks, and in chunks by the
+// worker threads on a machine with enough cores: the same bytes and the
+// same messages, with the same line numbers, as a short input gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memfile_builder.h"
+#include "run_import.h"
+
+namespace kalvo {
+namespace {
+
+using namespace kalvo::testing;
+
+// prefix followed by the digits of i.
+std::string named(const char* prefix, int i) {
+  std::string s(prefix);
+  s += std::to_string(i);
+  return s;
+}
+
+// A file of n variables of every kind (about 40 bytes of jsonl each), with
+// a few that no typed put writes, one text padded far past its length and
+// one long text.
+std::string long_file(int n) {
+  std::string f;
+  for (int i = 0; i < n; ++i) {
+    std::string name = named("V", i);
+    switch (i % 5) {
+      case 0:
+        add_character(f, name, named("text ", i), 12);
+        break;
+      case 1:
+        add_numeric(f, name, i * 0.25 - 1000, 12, 2);
+        break;
+      case 2:
+        add_date(f, name, 2440000 + i % 30000);
+        break;
+      case 3:
+        add_logical(f, name, i % 2);
+        break;
+      default:
+        add_numeric(f, i % 7 == 0 ? named("v", i) : name, -i, 20, 0);
+    }
+    if (i == n / 3) add_character(f, "PADDED", "short", 65534);
+    // Its line is too long for a worker: the importer reads it itself.
+    if (i == n / 2) add_character(f, "LONG", std::string(40000, 'l'), 40001);
+  }
+  return f + "\x1a";
+}
+
+TEST(ImportLongInput, JsonlAcrossBlocksComesBackByteForByte) {
+  const std::string original = long_file(120000);  // about 11 MiB of jsonl
+  for (bool raw : {true, false}) {
+    SCOPED_TRACE(raw ? "raw" : "plain");
+    TempDir dir;
+    dir.put("X.MEM", original);
+    RunOptions to_file;
+    to_file.stdout_to = StdoutTo::kFile;
+    to_file.stdout_file = dir.str() + "/x.jsonl";
+    std::vector<std::string> args = {"--format=jsonl", "X.MEM"};
+    if (raw) args.insert(args.begin(), "--raw");
+    ASSERT_EQ(run_export(dir.str(), args, to_file).status, 0);
+    RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.jsonl"});
+    ASSERT_EQ(i.status, 0) << i.err;
+    if (raw) {
+      EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
+    } else {
+      EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
+    }
+  }
+}
+
+std::string number_line(int i) {
+  std::string s = named("{\"file\":\"A.MEM\",\"name\":\"N", i);
+  s += "\",\"type\":\"N\",\"width\":10,\"decimals\":2,\"value\":" + std::to_string(i) + "}\n";
+  return s;
+}
+
+// n lines before the bad one: records, with a blank line now and then.
+std::string good_lines(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += i % 1000 == 0 ? std::string(" \r\n") : number_line(i);
+  return s;
+}
+
+TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
+  struct Case {
+    const char* what;
+    std::string line;  // the bad line, or lines
+    std::string message;
+    int bad_at = 1;     // the bad line's place in line
+    bool last = false;  // no lines after it: the last of the input's last block
+  };
+  const std::string tail =
+      "{\"file\":\"A.MEM\",\"name\":\"T\",\"type\":\"L\",\"value\":true,\"tail\":\"1a\"}\n";
+  const std::string early = ":1: JSON document ended early in the middle of an object or array.";
+  const Case cases[] = {
+      {"malformed", "{\"file\":\"A.MEM\",\"name\":\n", early},
+      {"two objects on a line", "{\"file\":\"A.MEM\"} {\"file\":\"A.MEM\"}\n",
+       ":18: content after the object"},
+      {"an object over two lines", "{\"file\":\"A.MEM\",\n\"name\":\"X\"}\n", early},
+      {"not an object", "[1]\n", ":1: a line is not an object"},
+      {"a variable that does not build",
+       "{\"file\":\"A.MEM\",\"name\":\"D\",\"type\":\"D\",\"value\":\"2023-02-30\"}\n",
+       ":1: variable D: bad date '2023-02-30'"},
+      {"a record after its file's tail", tail + number_line(7),
+       ":1: variable N7: a record after its file's tail", 2},
+      {"the same at the end", tail + number_line(7),
+       ":1: variable N7: a record after its file's tail", 2, true},
+  };
+  // About 100 KiB, read on one thread; about 5 MiB, in several blocks and
+  // (with enough cores) on the workers.
+  for (int before : {1000, 60000}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(before));
+      std::string line = std::to_string(before + c.bad_at);
+      TempDir dir;
+      dir.put("in.jsonl", good_lines(before) + c.line + (c.last ? "" : good_lines(before / 20)));
+      RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "kalvo-import: in.jsonl:" + line + c.message + "\n");
+      EXPECT_EQ(read_bytes(dir.str() + "/OUT.MEM"), "<none>");
+    }
+  }
+}
+
+// Every change of file begins a new one, at the edge of a chunk or block
+// as anywhere else: -o counts them all.
+TEST(ImportLongInput, JsonlFilesChangingThroughoutAreAllCounted) {
+  std::string input;
+  int files = 0;
+  for (int i = 0; i < 60000; ++i) {
+    // Runs of 1 to 13 records.
+    if (i % 14 == 0 || i % 14 == (i / 14) % 13 + 1) ++files;
+    std::string line = number_line(i);
+    if (files % 2 == 0) line.replace(line.find("A.MEM"), 5, "B.MEM");
+    input += line;
+  }
+  TempDir dir;
+  dir.put("in.jsonl", input);
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvo-import: the input holds " + std::to_string(files) +
+                       " files; -o takes one (name a folder with --directory)\n");
+}
+
+}  // namespace
+}  // namespace kalvo
