@@ -1,6 +1,8 @@
-// Runs one command with its standard output sent to /dev/null and prints
-// "MICROSECONDS PEAK_RSS_KIB" for it on standard output. The exit status is
-// the command's (128 + signal when it was killed).
+// Runs one command with its standard output sent to a sink that keeps
+// nothing and prints "MICROSECONDS PEAK_RSS_KIB" for it on standard output.
+// The sink is $KALVO_BENCH_SINK (bench/run.sh makes a null device of its
+// own there), else /dev/null. The exit status is the command's (128 +
+// signal when it was killed).
 // Usage: measure_run COMMAND [ARG ...]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -29,7 +32,8 @@ int main(int argc, char** argv) {
   pid_t pid = fork();
   if (pid < 0) return 2;
   if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
+    const char* sink = std::getenv("KALVO_BENCH_SINK");
+    int null = open(sink != nullptr && *sink != '\0' ? sink : "/dev/null", O_WRONLY);
     if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
     execvp(argv[1], argv + 1);
     _exit(127);

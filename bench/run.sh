@@ -92,6 +92,20 @@ fi
 # the file times.NAME and its peak RSS to rss.NAME.
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
+# Where the programs' output goes: a null device of the bench's own, made in
+# its folder when it may make device nodes (the machine's /dev is left
+# alone); else standard output goes to /dev/null and the import writes a
+# regular file.
+sink=$build/bench-sink
+rm -f "$sink"
+if [ "$(id -u)" = 0 ] && mknod "$sink" c 1 3 2>/dev/null; then
+  export KALVO_BENCH_SINK=$sink
+  import_out=$sink
+else
+  unset KALVO_BENCH_SINK
+  import_out=$build/bench-import.mem
+fi
+
 measure() {
   local name=$1 dir=$2
   shift 2
@@ -128,12 +142,12 @@ for ((i = 0; i < runs; ++i)); do
     measure kx_$f "$inputs" "$kalvo" BIG.MEM
     measure x_$f "$inputs" "$export" --format=$f BIG.MEM
   done
-  # The import beside the export of the same file (/dev/null is written
-  # through, as a device).
+  # The import beside the export of the same file (the sink is written
+  # through, as a device; a regular file is replaced at each run).
   if [ $have_import = 1 ]; then
-    measure i_jsonl "$inputs" "$import" -o /dev/null BIG.jsonl
+    measure i_jsonl "$inputs" "$import" -o "$import_out" BIG.jsonl
     measure x2_jsonl "$inputs" "$export" --format=jsonl BIG.MEM
-    measure i_csv "$inputs" "$import" -o /dev/null BIG.csv
+    measure i_csv "$inputs" "$import" -o "$import_out" BIG.csv
   fi
   for who in "${order[@]}"; do
     prog=$kalvo
@@ -173,7 +187,7 @@ echo
 echo "Results: medians of $runs runs each ($(nproc) cores)"
 row comparison kalvo baseline ratio goal met
 r=$(ratio "$k_big" "$b_big")
-row "one big file, $big variables, to /dev/null" "$(ms "$k_big")" "$(ms "$b_big")" "$r" \
+row "one big file, $big variables, to a null device" "$(ms "$k_big")" "$(ms "$b_big")" "$r" \
   "<= 0.25 (aim 0.15)" "$(met "$r" 0.25)"
 row "peak RSS on the big file" "$(kib_to_mib "$rss_k")" "$(kib_to_mib "$rss_b")" "" "<= 10 MiB" \
   "$(met "$rss_k" 10240)"
@@ -191,7 +205,7 @@ row "instructions, $mid variables (whole run)" "$k_mid" "$b_mid" "$r" "<= 0.15 (
 row "instructions per variable (less start-up)" "$k_per" "$b_per" "$(ratio "$k_per" "$b_per")" "" ""
 
 echo
-echo "kalvo-export beside kalvo's listing, $big variables, to /dev/null"
+echo "kalvo-export beside kalvo's listing, $big variables, to a null device"
 row comparison kalvo-export "kalvo list" ratio goal met
 # Each format over the listing run just before it: the median of the ratios.
 for f in "${formats[@]}"; do
