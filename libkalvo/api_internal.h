@@ -26,8 +26,9 @@ enum class SourceKind : unsigned char { kMemory, kCallback, kFile };
 
 struct kalvo_var {
   unsigned char header[kalvo::kHeaderSize];
-  char name[kalvo::kNameSize + 1];  // NUL-terminated
+  const char* name;  // NUL-terminated: in header, or whole_name for a name of 11 bytes
   std::size_t name_len;
+  char whole_name[kalvo::kNameSize + 1];
   // The value bytes present: in the reader's block where they lie there
   // whole (it is refilled only by the next kalvo_next), else in buffer. A
   // text is always followed by a NUL: its own, or one put after it in

@@ -147,11 +147,16 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
   }
   kalvo_var& v = r->var;
   // Copied before the value is read, which may refill the block that the
-  // header lies in. The name field is copied whole, then cut at its end.
+  // header lies in. A name shorter than its field is followed by its NUL
+  // there; one of the whole field is copied to be given one.
   std::memcpy(v.header, header, kHeaderSize);
   v.name_len = header_name_length(v.header);
-  std::memcpy(v.name, v.header + kNameOffset, kNameSize);
-  v.name[v.name_len] = 0;
+  v.name = reinterpret_cast<const char*>(v.header + kNameOffset);
+  if (v.name_len == kNameSize) {
+    std::memcpy(v.whole_name, v.header + kNameOffset, kNameSize);
+    v.whole_name[kNameSize] = 0;
+    v.name = v.whole_name;
+  }
   read_value(r);
   if (r->failed) {
     r->status = KALVO_ERR_READ;
