@@ -150,7 +150,7 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
   // header lies in. A name shorter than its field is followed by its NUL
   // there; one of the whole field is copied to be given one.
   std::memcpy(v.header, header, kHeaderSize);
-  v.name_len = header_name_length(v.header);
+  v.name_len = header_name_length(header);
   v.name = reinterpret_cast<const char*>(v.header + kNameOffset);
   if (v.name_len == kNameSize) {
     std::memcpy(v.whole_name, v.header + kNameOffset, kNameSize);
