@@ -25,7 +25,9 @@ enum class SourceKind : unsigned char { kMemory, kCallback, kFile };
 }  // namespace kalvo
 
 struct kalvo_var {
-  unsigned char header[kalvo::kHeaderSize];
+  // The 32 header bytes: in the reader's block or tail, or in header_copy.
+  const unsigned char* header;
+  unsigned char header_copy[kalvo::kHeaderSize];
   const char* name;  // NUL-terminated: in header, or whole_name for a name of 11 bytes
   std::size_t name_len;
   char whole_name[kalvo::kNameSize + 1];

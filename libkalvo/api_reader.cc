@@ -54,9 +54,8 @@ void find_text(kalvo_var& v) {
 // for, fewer when the source ends first. They are left in the block when
 // they lie there whole, and gathered into the buffer when they cross its
 // edge.
-inline void read_value(kalvo_reader* r) {
+inline void read_value(kalvo_reader* r, std::size_t want) {
   kalvo_var& v = r->var;
-  std::size_t want = value_size(v.header);
   v.value = reader_take(r->in, want, v.buffer, &v.value_len);
   v.cut = v.value_len < want;
   v.text_len = 0;
@@ -86,6 +85,7 @@ kalvo_reader* new_reader(SourceKind kind) {
   r->os_error = 0;
   r->failed = false;
   r->tail_len = 0;
+  r->var.header = r->var.header_copy;
   r->var.value = r->var.buffer;
   r->var.value_len = 0;
   reader_init(r->in, fill_source, r, r->block, sizeof r->block);
@@ -146,18 +146,25 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
     return r->status;
   }
   kalvo_var& v = r->var;
-  // Copied before the value is read, which may refill the block that the
-  // header lies in. A name shorter than its field is followed by its NUL
-  // there; one of the whole field is copied to be given one.
-  std::memcpy(v.header, header, kHeaderSize);
+  // The header stays where it lies (in the block, or gathered into the
+  // tail's scratch) unless its value crosses the block's edge: the refill
+  // that gathers the value would overwrite it, so it is copied first.
+  std::size_t want = value_size(header);
+  if (r->in.len - r->in.pos < want) {
+    std::memcpy(v.header_copy, header, kHeaderSize);
+    header = v.header_copy;
+  }
+  v.header = header;
+  // A name shorter than its field is followed by its NUL there; one of the
+  // whole field is copied to be given one.
   v.name_len = header_name_length(header);
-  v.name = reinterpret_cast<const char*>(v.header + kNameOffset);
+  v.name = reinterpret_cast<const char*>(header + kNameOffset);
   if (v.name_len == kNameSize) {
-    std::memcpy(v.whole_name, v.header + kNameOffset, kNameSize);
+    std::memcpy(v.whole_name, header + kNameOffset, kNameSize);
     v.whole_name[kNameSize] = 0;
     v.name = v.whole_name;
   }
-  read_value(r);
+  read_value(r, want);
   if (r->failed) {
     r->status = KALVO_ERR_READ;
     return r->status;

@@ -49,18 +49,28 @@ long source_read(void* ctx, void* buf, std::size_t size) {
   return static_cast<long>(n);
 }
 
+// Chunks of 7 bytes gather every header; of 40 and 100 some headers lie
+// whole in the block while their values cross its edge.
 TEST(ApiRead, CallbackInSmallChunksReadsTheSame) {
-  Source s;
-  s.data = kalvo::testing::example_alltypes();
-  kalvo_reader* r;
-  ASSERT_EQ(kalvo_open_callback(source_read, &s, &r), KALVO_OK);
-  kalvo_test::ReadAll all = kalvo_test::read_reader(r);
-  kalvo_test::ReadAll ref = read_bytes(s.data);
-  ASSERT_EQ(all.status, KALVO_END);
-  ASSERT_EQ(all.vars.size(), ref.vars.size());
-  for (std::size_t i = 0; i < ref.vars.size(); ++i) EXPECT_EQ(all.vars[i].value, ref.vars[i].value);
-  EXPECT_EQ(all.tail, ref.tail);
-  EXPECT_EQ(s.calls_after_end, 0);
+  std::string data = kalvo::testing::example_alltypes();
+  kalvo_test::ReadAll ref = read_bytes(data);
+  for (std::size_t chunk : {7, 40, 100}) {
+    Source s;
+    s.data = data;
+    s.chunk = chunk;
+    kalvo_reader* r;
+    ASSERT_EQ(kalvo_open_callback(source_read, &s, &r), KALVO_OK);
+    kalvo_test::ReadAll all = kalvo_test::read_reader(r);
+    ASSERT_EQ(all.status, KALVO_END);
+    ASSERT_EQ(all.vars.size(), ref.vars.size());
+    for (std::size_t i = 0; i < ref.vars.size(); ++i) {
+      EXPECT_EQ(all.vars[i].header, ref.vars[i].header) << chunk << " " << i;
+      EXPECT_EQ(all.vars[i].name, ref.vars[i].name) << chunk << " " << i;
+      EXPECT_EQ(all.vars[i].value, ref.vars[i].value) << chunk << " " << i;
+    }
+    EXPECT_EQ(all.tail, ref.tail);
+    EXPECT_EQ(s.calls_after_end, 0);
+  }
 }
 
 // A name and a text are followed by a NUL wherever their bytes lie: in the
