@@ -133,8 +133,8 @@ bool find_odd_variable(kalvo_reader* r, WalkState& st) {
   const kalvo_var* kv = nullptr;
   while (kalvo_next(r, &kv) == KALVO_OK) {
     ++st.position;
-    int letter = kalvo_var_type(kv);
-    if (!is_known_type(letter) && note_odd(st, letter)) return true;
+    auto letter = static_cast<unsigned char>(kalvo_var_type(kv));
+    if (!has_value(letter) && note_odd(st, letter)) return true;
     st.offset += stored_size(kv);
   }
   return false;

@@ -42,12 +42,6 @@ std::size_t export_variables(kalvo_reader* r, Writer& w);
 // says which).
 bool find_odd_variable(kalvo_reader* r, WalkState& st);
 
-// True for the type letters that have a value.
-inline bool is_known_type(int letter) {
-  return letter == kTypeCharacter || letter == kTypeNumeric || letter == kTypeDate ||
-         letter == kTypeLogical;
-}
-
 }  // namespace kalvo
 
 #endif  // KALVO_EXPORT_EXPORT_WALK_H_
