@@ -23,6 +23,20 @@ install(TARGETS kalvo_shared EXPORT kalvoTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libkalvo-dev)
 install(TARGETS kalvo_static EXPORT kalvoTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libkalvo-dev)
+# A Release build's static library holds fat objects, which carry the
+# optimiser's form beside the machine code for the programs' link-time
+# optimisation (libkalvo/library.cmake); the one installed keeps only the
+# machine code, as a static library for others should.
+get_target_property(kalvo_lto kalvo_api INTERPROCEDURAL_OPTIMIZATION)
+if(kalvo_lto AND CMAKE_OBJCOPY)
+  install(CODE "
+    set(archive \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:kalvo_static>\")
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" -D \"--remove-section=.gnu.lto_*\" \"\${archive}\"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"cannot remove the link-time sections from \${archive}\")
+    endif()" COMPONENT libkalvo-dev)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/libkalvo/include/kalvo.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libkalvo-dev)
 

@@ -6,7 +6,7 @@
 //    finds (a reference count over the whole input), and only the last one
 //    may be cut;
 //  - CSV and SQL are written too, for the sanitizers.
-// The code page and the input block size vary with the input.
+// The code page and the size of the source's reads vary with the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,14 +17,19 @@
 #include <sstream>
 #include <string>
 
-#include "block_reader.h"
 #include "export_walk.h"
+#include "kalvo.h"
 #include "libkalvo_fe/code_page.h"
 #include "libkalvo_fe/text_out.h"
 #include "memory_source.h"
 #include "writer.h"
 
 namespace {
+
+// The reader's source: the input, chunk bytes per read at the most.
+long read_memory(void* ctx, void* dst, std::size_t cap) {
+  return kalvo::fill_from_memory(ctx, static_cast<unsigned char*>(dst), cap);
+}
 
 int append(void* ctx, const char* data, std::size_t n) {
   static_cast<std::string*>(ctx)->append(data, n);
@@ -58,15 +63,12 @@ std::size_t reference_count(const std::uint8_t* data, std::size_t size) {
 kalvo::CodePage g_pages[4];
 
 std::string export_as(kalvo::Format format, const kalvo::CodePage& page, const std::uint8_t* data,
-                      std::size_t size, std::size_t in_cap, std::size_t chunk,
-                      std::size_t* exported) {
+                      std::size_t size, std::size_t chunk, std::size_t* exported) {
   constexpr std::size_t kOut = 64 * 1024;
-  auto in_block = std::make_unique<unsigned char[]>(in_cap);
   auto out_block = std::make_unique<char[]>(kOut);
-  static unsigned char text_buffer[kalvo::kMaxTextSize];
   kalvo::MemorySource src{std::string(reinterpret_cast<const char*>(data), size), chunk};
-  kalvo::BlockReader in;
-  kalvo::reader_init(in, kalvo::fill_from_memory, &src, in_block.get(), in_cap);
+  kalvo_reader* in = nullptr;
+  if (kalvo_open_callback(read_memory, &src, &in) != KALVO_OK) std::abort();
   std::string text;
   kalvo::TextOut out;
   kalvo::out_init(out, append, &text, out_block.get(), kOut);
@@ -74,7 +76,8 @@ std::string export_as(kalvo::Format format, const kalvo::CodePage& page, const s
   kalvo::writer_init(w, format, page, "memvars", out, "\n");
   kalvo::writer_start(w);
   kalvo::writer_begin_file(w, "F\xff.MEM");
-  *exported = kalvo::export_variables(in, w, text_buffer);
+  *exported = kalvo::export_variables(in, w);
+  kalvo_close(in);
   kalvo::writer_end_file(w);
   kalvo::writer_finish(w);
   kalvo::out_flush(out);
@@ -103,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t h = 14695981039346656037u;
   for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211u;
   const kalvo::CodePage& page = g_pages[h % 4];
-  std::size_t in_cap = 1 + (h >> 8) % 97, chunk = 1 + (h >> 20) % 41;
-  if ((h >> 30) % 2 == 0) in_cap = 64 * 1024, chunk = SIZE_MAX;
+  std::size_t chunk = 1 + (h >> 20) % 41;
+  if ((h >> 30) % 2 == 0) chunk = SIZE_MAX;
   std::size_t expected = reference_count(data, size);
 
   std::size_t exported = 0;
-  std::string json = export_as(kalvo::Format::kJson, page, data, size, in_cap, chunk, &exported);
+  std::string json = export_as(kalvo::Format::kJson, page, data, size, chunk, &exported);
   if (exported != expected) fail("the walk's count differs from the reference", json);
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   if (doc.is_discarded()) fail("JSON does not parse", json);
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("bad document", json);
   check_records(doc[0]["variables"], expected, json);
 
-  std::string jsonl = export_as(kalvo::Format::kJsonl, page, data, size, in_cap, chunk, &exported);
+  std::string jsonl = export_as(kalvo::Format::kJsonl, page, data, size, chunk, &exported);
   nlohmann::json lines = nlohmann::json::array();
   std::istringstream in(jsonl);
   for (std::string line; std::getline(in, line);) {
@@ -126,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_records(lines, expected, jsonl);
 
-  export_as(kalvo::Format::kCsv, page, data, size, in_cap, chunk, &exported);
-  export_as(kalvo::Format::kSql, page, data, size, in_cap, chunk, &exported);
+  export_as(kalvo::Format::kCsv, page, data, size, chunk, &exported);
+  export_as(kalvo::Format::kSql, page, data, size, chunk, &exported);
   return 0;
 }

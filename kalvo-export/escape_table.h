@@ -82,8 +82,7 @@ inline bool name_is_simple(const EscapeTable& t, const unsigned char* name, std:
   for (std::size_t i = 0; i < n; ++i) simple &= t.simple[name[i]];
   return simple;
 }
-inline char* put_name(char* p, const EscapeTable& t, const unsigned char (&name)[kNameSize],
-                      std::size_t n) {
+inline char* put_name(char* p, const EscapeTable& t, const unsigned char* name, std::size_t n) {
   if (!name_is_simple(t, name, n)) return put_escaped(p, t, name, n);
   std::memcpy(p, name, kNameSize);
   return p + n;

@@ -4,19 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "block_reader.h"
 #include "export_walk.h"
+#include "kalvo.h"
 #include "libkalvo_fe/files.h"
 #include "libkalvo_fe/std_streams.h"
 #include "second_read.h"
 
 namespace kalvo {
 namespace {
-
-constexpr std::size_t kInputBlock = 64 * 1024;
-
-unsigned char g_input[kInputBlock];
-unsigned char g_text[kMaxTextSize];
 
 void print_line(const std::string& text) {
   std::string line = "kalvo-export: " + text + "\n";
@@ -42,6 +37,14 @@ void print_strict_error(const std::string& title, const WalkState& st) {
   print_line(title + ": " + odd_variable(st) + "; the file is left out (--strict)");
 }
 
+// The reader's source: the open handle that ctx points to. A failed read
+// ends the file as its end would: the variables before it are exported,
+// and a value that it cuts short is exported cut.
+long read_handle(void* ctx, void* dst, std::size_t cap) {
+  long n = read_memory_file(ctx, static_cast<unsigned char*>(dst), cap);
+  return n < 0 ? 0 : n;
+}
+
 // Reads the source and copies every block read into the spool.
 struct Tee {
   int source;
@@ -49,38 +52,49 @@ struct Tee {
   int error = 0;  // the first failure to write the copy
 };
 
-long tee_fill(void* ctx, unsigned char* dst, std::size_t cap) {
+long tee_read(void* ctx, void* dst, std::size_t cap) {
   auto* t = static_cast<Tee*>(ctx);
-  long n = read_memory_file(&t->source, dst, cap);
-  if (n > 0 && t->error == 0) t->error = write_spool(t->spool, dst, static_cast<std::size_t>(n));
+  long n = read_handle(&t->source, dst, cap);
+  if (n > 0 && t->error == 0)
+    t->error = write_spool(t->spool, static_cast<unsigned char*>(dst), static_cast<std::size_t>(n));
   return t->error == 0 ? n : -1;
+}
+
+// find_odd_variable over what read gives; the reader's failure to start
+// (no memory) is errno ENOMEM in *err.
+bool check_source(kalvo_read_fn read, void* ctx, WalkState& st, int* err) {
+  kalvo_reader* r = nullptr;
+  if (kalvo_open_callback(read, ctx, &r) != KALVO_OK) {
+    *err = ENOMEM;
+    return false;
+  }
+  bool odd = find_odd_variable(r, st);
+  kalvo_close(r);
+  return odd;
 }
 
 // --strict: reads the file whole. Returns the handle to export from (the
 // file, back at its start, or the copy in *spool), or -1 after the
 // message: the file has an odd variable or could not be read twice.
 int check_whole_file(const std::string& title, int handle, int* spool) {
-  BlockReader in;
   WalkState st;
   std::int64_t start = 0;
   int err = 0;
   if (can_read_again(handle, &start)) {
-    reader_init(in, read_memory_file, &handle, g_input, sizeof g_input);
-    bool odd = find_odd_variable(in, g_text, st);
+    bool odd = check_source(read_handle, &handle, st, &err);
     if (odd) {
       print_strict_error(title, st);
       return -1;
     }
-    if ((err = read_again_from(handle, start)) == 0) return handle;
+    if (err == 0 && (err = read_again_from(handle, start)) == 0) return handle;
   } else if ((*spool = open_spool()) >= 0) {
     Tee tee{handle, *spool};
-    reader_init(in, tee_fill, &tee, g_input, sizeof g_input);
-    bool odd = find_odd_variable(in, g_text, st);
+    bool odd = check_source(tee_read, &tee, st, &err);
     if (odd) {
       print_strict_error(title, st);
       return -1;
     }
-    err = tee.error;
+    if (err == 0) err = tee.error;
     if (err == 0 && (err = read_again_from(*spool, 0)) == 0) return *spool;
   } else {
     err = errno != 0 ? errno : EIO;
@@ -95,12 +109,15 @@ int export_file(Writer& w, const std::string& title, int handle, bool strict) {
   int spool = -1;
   int source = strict ? check_whole_file(title, handle, &spool) : handle;
   int status = 0;
+  kalvo_reader* r = nullptr;
+  if (source >= 0 && kalvo_open_callback(read_handle, &source, &r) != KALVO_OK) {
+    print_line(title + ": " + std::strerror(ENOMEM));
+    source = -1;
+  }
   if (source >= 0) {
     writer_begin_file(w, title);
-    BlockReader in;
-    reader_init(in, read_memory_file, &source, g_input, sizeof g_input);
     WalkState st;
-    while (walk_variables(in, w, g_text, st)) {
+    while (walk_variables(r, w, st)) {
       if (strict) {
         // The file changed between the two reads.
         print_strict_error(title, st);
@@ -111,6 +128,7 @@ int export_file(Writer& w, const std::string& title, int handle, bool strict) {
                  "; what follows may not be variables");
     }
     writer_end_file(w);
+    kalvo_close(r);
   } else {
     status = 1;
   }

@@ -1,10 +1,7 @@
 #include "export_walk.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "byte_order.h"
-#include "memfile_format.h"
 #include "variable.h"
 
 namespace kalvo {
@@ -47,83 +44,69 @@ void set_date(Variable& v, double d) {
 }
 
 // Records the first odd variable; true when this is it.
-bool note_odd(WalkState& st, unsigned char letter) {
+bool note_odd(WalkState& st, int letter) {
   if (st.odd_met) return false;
   st.odd_met = true;
   st.odd_position = st.position;
   st.odd_offset = st.offset;
-  st.odd_letter = letter;
+  st.odd_letter = static_cast<unsigned char>(letter);
   return true;
+}
+
+// The bytes that the variable took in its file: its header and the value
+// bytes present.
+std::uint64_t stored_size(const kalvo_var* kv) {
+  std::size_t n = 0;
+  kalvo_var_value(kv, &n);
+  return kHeaderSize + n;
 }
 
 }  // namespace
 
-bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, WalkState& st) {
-  unsigned char header_scratch[kHeaderSize];
-  unsigned char value_scratch[kDoubleValueSize];
+bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
   Variable v;
   // Once output has failed nothing more can be written, and an endless
   // input (a device, a pipe) would otherwise keep the run going for ever.
-  std::size_t tail_len = 0;
   while (w.out->error == 0) {
-    const unsigned char* header = next_header(in, header_scratch, &tail_len);
-    if (header == nullptr) {
-      writer_tail(w, header_scratch, tail_len);
+    const kalvo_var* kv = nullptr;
+    if (kalvo_next(r, &kv) != KALVO_OK) {
+      // The end, or a failed read (which the caller's source turns into
+      // the end): the bytes too few for a header, if any.
+      std::size_t tail_len = 0;
+      const unsigned char* tail = kalvo_tail(r, &tail_len);
+      writer_tail(w, tail, tail_len);
       break;
     }
-    // Everything is taken from the header before the value is read: the
-    // header may lie in the input block, which the next read can refill.
     v.position = ++st.position;
-    std::memcpy(v.name, header + kNameOffset, kNameSize);
-    v.name_len = header_name_length(header);
-    v.type = header_type(header);
-    v.width = shown_width(header);
-    v.decimals = shown_decimals(header);
-    std::size_t size = value_size(header);
+    v.name = reinterpret_cast<const unsigned char*>(kalvo_var_name(kv, &v.name_len));
+    v.type = static_cast<unsigned char>(kalvo_var_type(kv));
+    v.width = kalvo_var_width(kv);
+    v.decimals = kalvo_var_decimals(kv);
+    v.cut = kalvo_var_cut(kv) != 0;
     v.kind = ValueKind::kNull;
     v.special = Special::kNone;
     v.has_julian = false;
-    v.cut = false;
-    if (w.raw) std::memcpy(v.header, header, kHeaderSize);
-
-    v.value = value_scratch;  // none, until the value is read
-    v.value_len = 0;
-    std::size_t got = 0;
-    const unsigned char* stored = nullptr;
+    if (w.raw) {
+      v.header = kalvo_var_header(kv);
+      v.value = kalvo_var_value(kv, &v.value_len);
+    }
     switch (v.type) {
-      case kTypeCharacter: {
-        const unsigned char* t = reader_take(in, size, text_buffer, &got);
-        stored = t;
-        const void* nul = std::memchr(t, 0, got);
+      case kTypeCharacter:
         v.kind = ValueKind::kText;
-        v.text = t;
-        v.text_len =
-            nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - t) : got;
+        v.text = reinterpret_cast<const unsigned char*>(kalvo_var_text(kv, &v.text_len));
         break;
-      }
       case kTypeNumeric:
-      case kTypeDate: {
-        const unsigned char* p = reader_take(in, size, value_scratch, &got);
-        stored = p;
-        if (got == size) {
-          double d = load_f64le(p);
-          if (v.type == kTypeNumeric) {
-            set_number(v, d);
-          } else {
-            set_date(v, d);
-          }
-        }
+        if (!v.cut) set_number(v, kalvo_var_number(kv));
         break;
-      }
-      case kTypeLogical: {
-        const unsigned char* p = reader_take(in, size, value_scratch, &got);
-        stored = p;
-        if (got == size) {
+      case kTypeDate:
+        if (!v.cut) set_date(v, kalvo_var_number(kv));
+        break;
+      case kTypeLogical:
+        if (!v.cut) {
           v.kind = ValueKind::kLogical;
-          v.logical = p[0] != 0;
+          v.logical = kalvo_var_logical(kv) != 0;
         }
         break;
-      }
       default:
         // No value. The first such variable is exported, then told.
         if (note_odd(st, v.type)) {
@@ -133,39 +116,28 @@ bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, Walk
         }
         break;
     }
-    v.cut = got < size;
-    v.value = stored != nullptr ? stored : value_scratch;
-    v.value_len = got;
     writer_variable(w, v);
-    st.offset += kHeaderSize + got;
-    if (v.cut) {
-      writer_tail(w, nullptr, 0);
-      break;  // the file ends inside this value
-    }
+    st.offset += stored_size(kv);
   }
   return false;
 }
 
-std::size_t export_variables(BlockReader& in, Writer& w, unsigned char* text_buffer) {
+std::size_t export_variables(kalvo_reader* r, Writer& w) {
   WalkState st;
-  while (walk_variables(in, w, text_buffer, st)) {
+  while (walk_variables(r, w, st)) {
   }
   return st.position;
 }
 
-bool find_odd_variable(BlockReader& in, unsigned char* text_buffer, WalkState& st) {
-  unsigned char header_scratch[kHeaderSize];
-  for (;;) {
-    const unsigned char* header = next_header(in, header_scratch);
-    if (header == nullptr) return false;
+bool find_odd_variable(kalvo_reader* r, WalkState& st) {
+  const kalvo_var* kv = nullptr;
+  while (kalvo_next(r, &kv) == KALVO_OK) {
     ++st.position;
-    unsigned char letter = header_type(header);
-    if (!is_known_type(letter) && note_odd(st, letter)) return true;
-    std::size_t size = value_size(header), got = 0;
-    reader_take(in, size, text_buffer, &got);
-    st.offset += kHeaderSize + got;
-    if (got < size) return false;
+    auto letter = static_cast<unsigned char>(kalvo_var_type(kv));
+    if (!has_value(letter) && note_odd(st, letter)) return true;
+    st.offset += stored_size(kv);
   }
+  return false;
 }
 
 }  // namespace kalvo

@@ -1,18 +1,16 @@
-// Reads the variables of one memory file and hands each to the writer.
+// Reads the variables of one memory file through the public API (kalvo.h)
+// and hands each to the writer.
 #ifndef KALVO_EXPORT_EXPORT_WALK_H_
 #define KALVO_EXPORT_EXPORT_WALK_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "block_reader.h"
+#include "kalvo.h"
 #include "memfile_format.h"
 #include "writer.h"
 
 namespace kalvo {
-
-// The largest stored length of a character value.
-inline constexpr std::size_t kMaxTextSize = 65535;
 
 // Where a walk is in its file, and the first variable it met whose type
 // letter is none of C, N, D and L: what follows such a one may be no
@@ -26,30 +24,23 @@ struct WalkState {
   unsigned char odd_letter = 0;  // bit 7 cleared
 };
 
-// Exports the variables of the file behind in, in file order, from its
-// current position to its end (the format's cut-tail policy: the first
-// header that cannot be read whole ends it; a value cut short is exported,
-// marked cut, and ends it too). text_buffer holds kMaxTextSize bytes, for a
-// character value that crosses an input block. Stops early once the
-// writer's output has failed. Returns true right after exporting the first
-// odd variable (st says which), so that the caller may tell at once; called
-// again, it goes on to the end. Returns false at the end.
-bool walk_variables(BlockReader& in, Writer& w, unsigned char* text_buffer, WalkState& st);
+// Exports the variables that r gives, in file order, to the end (where the
+// reader's cut-tail policy ends the file; a value cut short is exported,
+// marked cut), then the trailing bytes. A read failure ends the file there,
+// as its end would. Stops early once the writer's output has failed.
+// Returns true right after exporting the first odd variable (st says
+// which), so that the caller may tell at once; called again, it goes on to
+// the end. Returns false at the end.
+bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st);
 
 // walk_variables to the end, in one call. Returns the count of variables
 // exported.
-std::size_t export_variables(BlockReader& in, Writer& w, unsigned char* text_buffer);
+std::size_t export_variables(kalvo_reader* r, Writer& w);
 
-// Reads the file behind in as the walk would, without exporting anything,
-// up to its end or its first odd variable. Returns true when there is one
-// (st says which). text_buffer as for walk_variables.
-bool find_odd_variable(BlockReader& in, unsigned char* text_buffer, WalkState& st);
-
-// True for the type letters that have a value.
-inline bool is_known_type(unsigned char letter) {
-  return letter == kTypeCharacter || letter == kTypeNumeric || letter == kTypeDate ||
-         letter == kTypeLogical;
-}
+// Reads what r gives as the walk would, without exporting anything, up to
+// its end or its first odd variable. Returns true when there is one (st
+// says which).
+bool find_odd_variable(kalvo_reader* r, WalkState& st);
 
 }  // namespace kalvo
 

@@ -1,5 +1,6 @@
 #include "shortest_number.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,13 +11,45 @@ namespace {
 
 constexpr int kMaxDecimals = 4;
 constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-constexpr std::uint64_t kIntPowers[] = {1, 10, 100, 1000, 10000};
 constexpr double kLimit = 1e15;  // m below it has at most 15 digits
+// 10^0 to 10^15.
+struct Tens {
+  std::uint64_t at[16];
+};
+constexpr Tens make_tens() {
+  Tens t{};
+  t.at[0] = 1;
+  for (int i = 1; i < 16; ++i) t.at[i] = t.at[i - 1] * 10;
+  return t;
+}
+constexpr Tens kTens = make_tens();
 
+// The digits of m (below 10^15; 1 for 0). bit_width * 1233 / 4096 is the
+// logarithm to base 10 of 2^bit_width, rounded down: the count of digits
+// or one less. m | 1 has as many digits as m (10^k - 1 is odd).
 int digit_count(std::uint64_t m) {
-  int n = 1;
-  while (m >= 10) m /= 10, ++n;
-  return n;
+  std::uint64_t x = m | 1;
+  int guess = static_cast<int>((std::bit_width(x) * 1233) >> 12);
+  return guess + (x >= kTens.at[guess] ? 1 : 0);
+}
+
+// m / 10^n, and m % 10^n in *frac, for n from 1 to kMaxDecimals: each with
+// a constant divisor, which compilers turn into a multiplication.
+std::uint64_t split_decimals(std::uint64_t m, int n, std::uint64_t* frac) {
+  switch (n) {
+    case 1:
+      *frac = m % 10;
+      return m / 10;
+    case 2:
+      *frac = m % 100;
+      return m / 100;
+    case 3:
+      *frac = m % 1000;
+      return m / 1000;
+    default:
+      *frac = m % 10000;
+      return m / 10000;
+  }
 }
 
 // d as the decimal m / 10^n with the fewest decimals n <= kMaxDecimals and
@@ -51,9 +84,9 @@ char* put_short_decimal(char* p, double d) {
     if (fixed_len > sci_len) return nullptr;
     if (std::signbit(d)) *p++ = '-';
     if (n == 0) return std::to_chars(p, p + 20, m).ptr;
-    p = std::to_chars(p, p + 20, m / kIntPowers[n]).ptr;
+    std::uint64_t frac = 0;
+    p = std::to_chars(p, p + 20, split_decimals(m, n, &frac)).ptr;
     *p++ = '.';
-    std::uint64_t frac = m % kIntPowers[n];
     for (int i = n - 1; i >= 0; --i) {
       p[i] = static_cast<char>('0' + frac % 10);
       frac /= 10;

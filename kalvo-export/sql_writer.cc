@@ -12,14 +12,6 @@
 namespace kalvo {
 namespace {
 
-// A string literal of at most kInlineText bytes.
-char* put_string(char* p, const EscapeTable& e, const unsigned char* s, std::size_t n) {
-  *p++ = '\'';
-  p = put_escaped(p, e, s, n);
-  *p++ = '\'';
-  return p;
-}
-
 // A number, as a literal. A negative zero is given as a string cast to the
 // type: "-0" would be the integer zero, which has no sign. MySQL's dialect
 // has no such cast; there the negated double literal keeps the sign (where
@@ -103,7 +95,10 @@ void sql_variable(Writer& w, const Variable& v) {
   p = put_name(p, e, v.name, v.name_len);
   *p++ = '\'';
   p = put(p, ", ");
-  p = put_string(p, e, &v.type, v.type != 0 ? 1 : 0);
+  // The type letter through its table entry ('' for the NUL type).
+  *p++ = '\'';
+  if (v.type != 0) p = put_escaped_byte(p, e, v.type);
+  *p++ = '\'';
   p = put(p, ", ");
   p = put_sizes(p, v, ", ");
   p = put(p, ", ");

@@ -1,4 +1,6 @@
 // One variable of a memory file, read and typed, as the writers get it.
+// Its bytes belong to the reader that gave it (kalvo.h): they stay valid
+// until the reader's next variable.
 #ifndef KALVO_EXPORT_VARIABLE_H_
 #define KALVO_EXPORT_VARIABLE_H_
 
@@ -21,14 +23,14 @@ enum class ValueKind : unsigned char {
 enum class Special : unsigned char { kNone, kNan, kInf, kMinusInf };
 
 struct Variable {
-  std::size_t position;  // 1 for the first variable of its file
-  unsigned char name[kNameSize];
+  std::size_t position;       // 1 for the first variable of its file
+  const unsigned char* name;  // kNameSize bytes may be read, name_len of them the name
   std::size_t name_len;
   unsigned char type;  // the letter, bit 7 cleared; 0 for a NUL type byte
   int width;           // as the listing shows them
   int decimals;
   ValueKind kind;
-  const unsigned char* text;  // kText: valid until the next read of the input
+  const unsigned char* text;  // kText
   std::size_t text_len;
   double number;    // kNumber
   CivilDate date;   // kDate
@@ -37,9 +39,10 @@ struct Variable {
   bool has_julian;  // "julian": a date outside the calendar's range, kept as its number
   double julian;
   bool cut;  // the value was cut short by the end of the file
-  // --raw: the 32 stored header bytes and the value bytes present.
-  unsigned char header[kHeaderSize];
-  const unsigned char* value;  // valid until the next read of the input
+  // --raw (set only then): the kHeaderSize stored header bytes and the
+  // value bytes present.
+  const unsigned char* header;
+  const unsigned char* value;
   std::size_t value_len;
 };
 

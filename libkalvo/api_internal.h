@@ -25,13 +25,21 @@ enum class SourceKind : unsigned char { kMemory, kCallback, kFile };
 }  // namespace kalvo
 
 struct kalvo_var {
-  unsigned char header[kalvo::kHeaderSize];
-  char name[kalvo::kNameSize + 1];  // NUL-terminated
+  // The 32 header bytes: in the reader's block or tail, or in header_copy.
+  const unsigned char* header;
+  unsigned char header_copy[kalvo::kHeaderSize];
+  const char* name;  // NUL-terminated: in header, or whole_name for a name of 11 bytes
   std::size_t name_len;
-  std::size_t value_len;  // value bytes present
-  std::size_t text_len;   // C: bytes before the first NUL
+  char whole_name[kalvo::kNameSize + 1];
+  // The value bytes present: in the reader's block where they lie there
+  // whole (it is refilled only by the next kalvo_next), else in buffer. A
+  // text is always followed by a NUL: its own, or one put after it in
+  // buffer.
+  const unsigned char* value;
+  std::size_t value_len;
+  std::size_t text_len;  // C: bytes before the first NUL
   bool cut;
-  unsigned char value[kalvo::kMaxValueSize + 1];  // +1: the NUL after a text
+  unsigned char buffer[kalvo::kMaxValueSize + 1];  // +1: the NUL after a text
 };
 
 struct kalvo_reader {
@@ -50,7 +58,7 @@ struct kalvo_reader {
   int os_error;
   bool failed;  // the source failed (set by the fill function)
   unsigned char tail[kalvo::kHeaderSize];
-  std::size_t tail_len;
+  std::size_t tail_len;  // at KALVO_END the tail's length; before, the last header's
   kalvo::BlockReader in;
   kalvo_var var;
   unsigned char block[kalvo::kApiBlockSize];

@@ -1,6 +1,7 @@
 // Readers of the public API: a file, bytes in memory or a callback, read
-// forward in 64 KiB blocks through BlockReader, one variable at a time into
-// one fixed buffer, under the rules of memfile_format.h.
+// forward in 64 KiB blocks through BlockReader, one variable at a time
+// (its value left in the block, or gathered into one fixed buffer where it
+// crosses the block's edge), under the rules of memfile_format.h.
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -34,29 +35,31 @@ long fill_source(void* ctx, unsigned char* dst, std::size_t cap) {
   return n;
 }
 
-// Reads the value of the header in r->var into r->var.value: as many bytes
-// as the type asks for, fewer when the source ends first.
-void read_value(kalvo_reader* r) {
+// A character value's text: the bytes before its first NUL, followed by a
+// NUL: its own, or, in a value that has none (cut or damaged), one put
+// after it in the buffer.
+void find_text(kalvo_var& v) {
+  const void* nul = std::memchr(v.value, 0, v.value_len);
+  if (nul != nullptr) {
+    v.text_len = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v.value);
+    return;
+  }
+  if (v.value != v.buffer) std::memcpy(v.buffer, v.value, v.value_len);
+  v.buffer[v.value_len] = 0;
+  v.value = v.buffer;
+  v.text_len = v.value_len;
+}
+
+// Reads the value of the header in r->var: as many bytes as the type asks
+// for, fewer when the source ends first. They are left in the block when
+// they lie there whole, and gathered into the buffer when they cross its
+// edge.
+inline void read_value(kalvo_reader* r, std::size_t want) {
   kalvo_var& v = r->var;
-  std::size_t want = value_size(v.header);
-  std::size_t have = 0;
-  while (have < want) {
-    std::size_t avail = reader_fill(r->in);
-    if (avail == 0) break;
-    std::size_t k = avail < want - have ? avail : want - have;
-    std::memcpy(v.value + have, r->in.buf + r->in.pos, k);
-    r->in.pos += k;
-    have += k;
-  }
-  v.value_len = have;
-  v.cut = have < want;
-  v.value[have] = 0;
+  v.value = reader_take(r->in, want, v.buffer, &v.value_len);
+  v.cut = v.value_len < want;
   v.text_len = 0;
-  if (header_type(v.header) == kTypeCharacter) {
-    const void* nul = std::memchr(v.value, 0, have);
-    v.text_len =
-        nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v.value) : have;
-  }
+  if (header_type(v.header) == kTypeCharacter) find_text(v);
 }
 
 int finish_open(kalvo_reader* r, kalvo_reader** out) {
@@ -82,6 +85,9 @@ kalvo_reader* new_reader(SourceKind kind) {
   r->os_error = 0;
   r->failed = false;
   r->tail_len = 0;
+  r->var.header = r->var.header_copy;
+  r->var.value = r->var.buffer;
+  r->var.value_len = 0;
   reader_init(r->in, fill_source, r, r->block, sizeof r->block);
   return r;
 }
@@ -131,19 +137,34 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
   if (out != nullptr) *out = nullptr;
   if (r == nullptr || out == nullptr) return KALVO_ERR_ARGUMENT;
   if (r->status != KALVO_OK) return r->status;
-  std::size_t tail_len = 0;
-  const unsigned char* header = next_header(r->in, r->tail, &tail_len);
+  // The counts go straight into the handle: a local whose address is
+  // taken would cost every call a stack guard.
+  const unsigned char* header = next_header(r->in, r->tail, &r->tail_len);
   if (header == nullptr) {
-    r->tail_len = r->failed ? 0 : tail_len;
+    if (r->failed) r->tail_len = 0;
     r->status = r->failed ? KALVO_ERR_READ : KALVO_END;
     return r->status;
   }
   kalvo_var& v = r->var;
-  std::memcpy(v.header, header, kHeaderSize);
-  v.name_len = header_name_length(v.header);
-  std::memcpy(v.name, v.header + kNameOffset, v.name_len);
-  v.name[v.name_len] = 0;
-  read_value(r);
+  // The header stays where it lies (in the block, or gathered into the
+  // tail's scratch) unless its value crosses the block's edge: the refill
+  // that gathers the value would overwrite it, so it is copied first.
+  std::size_t want = value_size(header);
+  if (r->in.len - r->in.pos < want) {
+    std::memcpy(v.header_copy, header, kHeaderSize);
+    header = v.header_copy;
+  }
+  v.header = header;
+  // A name shorter than its field is followed by its NUL there; one of the
+  // whole field is copied to be given one.
+  v.name_len = header_name_length(header);
+  v.name = reinterpret_cast<const char*>(header + kNameOffset);
+  if (v.name_len == kNameSize) {
+    std::memcpy(v.whole_name, header + kNameOffset, kNameSize);
+    v.whole_name[kNameSize] = 0;
+    v.name = v.whole_name;
+  }
+  read_value(r, want);
   if (r->failed) {
     r->status = KALVO_ERR_READ;
     return r->status;
@@ -155,7 +176,8 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
 const unsigned char* kalvo_tail(const kalvo_reader* r, std::size_t* len) {
   if (len != nullptr) *len = 0;
   if (r == nullptr) return nullptr;
-  if (len != nullptr) *len = r->tail_len;
+  // Until the end, tail_len counts the bytes of the last header read.
+  if (len != nullptr && r->status == KALVO_END) *len = r->tail_len;
   return r->tail;
 }
 

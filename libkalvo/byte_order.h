@@ -11,10 +11,12 @@ inline std::uint16_t load_u16le(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
+// Spelled out byte by byte, which compilers turn into one load on a
+// little-endian host (a loop they leave as eight).
 inline std::uint64_t load_u64le(const unsigned char* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
+  return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8 | std::uint64_t{p[2]} << 16 |
+         std::uint64_t{p[3]} << 24 | std::uint64_t{p[4]} << 32 | std::uint64_t{p[5]} << 40 |
+         std::uint64_t{p[6]} << 48 | std::uint64_t{p[7]} << 56;
 }
 
 inline double load_f64le(const unsigned char* p) { return std::bit_cast<double>(load_u64le(p)); }

@@ -48,10 +48,14 @@ set_target_properties(kalvo_shared PROPERTIES
   VERSION ${PROJECT_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR})
 set_target_properties(kalvo_static PROPERTIES EXPORT_NAME kalvo_static)
-# Users of the static library link the C++ runtime that it uses, also from
-# a C program that a C compiler links.
+# Users of the installed static library link the C++ runtime that it uses,
+# also from a C program that a C compiler links. In this tree CMake links
+# its users with the C++ compiler, which brings the runtime: an explicit
+# -lstdc++ there would make the programs' -static-libstdc++ link the shared
+# one.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_link_libraries(kalvo_static INTERFACE stdc++ $<$<NOT:$<PLATFORM_ID:Windows>>:m>)
+  target_link_libraries(kalvo_static INTERFACE $<INSTALL_INTERFACE:stdc++>
+                        $<INSTALL_INTERFACE:$<$<NOT:$<PLATFORM_ID:Windows>>:m>>)
 endif()
 # Users of the static library on Windows do not import its functions.
 target_compile_definitions(kalvo_static INTERFACE $<$<PLATFORM_ID:Windows>:KALVO_STATIC>)
@@ -77,3 +81,17 @@ elseif(NOT APPLE)
   set_target_properties(kalvo_shared PROPERTIES LINK_DEPENDS ${kalvo_map})
 endif()
 # The programs stay statically linked; the public library is built with them.
+
+# A Release build's programs inline the API's small functions (kalvo_next
+# and the accessors of a variable, called for every variable) through
+# link-time optimisation, as kalvo-export's own units are. The objects are
+# fat: they carry machine code beside the optimiser's form, so libkalvo.a
+# and libkalvo.so link as ever wherever that form is not used.
+include(CheckIPOSupported)
+check_ipo_supported(RESULT kalvo_ipo OUTPUT kalvo_ipo_output LANGUAGES CXX)
+if(kalvo_ipo AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  foreach(target kalvo_api kalvo_format)
+    set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+    target_compile_options(${target} PRIVATE -ffat-lto-objects)
+  endforeach()
+endif()

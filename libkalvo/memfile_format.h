@@ -33,6 +33,13 @@ inline constexpr unsigned char kTypeNumeric = 'N';
 inline constexpr unsigned char kTypeDate = 'D';
 inline constexpr unsigned char kTypeLogical = 'L';
 
+// True for the type letters that have a value: C, N, D and L. Any other
+// (the NUL byte too) has none, and what follows it may be no variable.
+inline constexpr bool has_value(unsigned char type) {
+  return type == kTypeCharacter || type == kTypeNumeric || type == kTypeDate ||
+         type == kTypeLogical;
+}
+
 // Value sizes of the fixed-size kinds; any other letter has no value.
 inline constexpr std::size_t kDoubleValueSize = 8;
 inline constexpr std::size_t kLogicalValueSize = 1;

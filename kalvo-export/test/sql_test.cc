@@ -146,5 +146,27 @@ TEST(Sql, MysqlDialectQuotesAndEscapesItsOwnWay) {
   EXPECT_NE(standard.find("CAST('-0' AS DOUBLE PRECISION)"), std::string::npos);
 }
 
+// A type letter is a text like the others: a quote doubled, a backslash
+// escaped in MySQL's dialect; the NUL type is the empty text.
+TEST(Sql, TypeLettersAreEscapedAsTexts) {
+  std::string file;
+  add_header(file, "Q", '\'', 0, 0);
+  add_header(file, "B", '\\', 0, 0);
+  add_header(file, "Z", 0, 0, 0);
+  const std::string warning =
+      "kalvo-export: warning: T.MEM: variable 1 at byte 0 has the type letter '''; what "
+      "follows may not be variables\n";
+  const struct {
+    std::string dialect;
+    std::string backslash;
+  } cases[] = {{"standard", "'B', '\\', 0, 0,"}, {"mysql", "'B', '\\\\', 0, 0,"}};
+  for (const auto& c : cases) {
+    std::string sql = export_memfile(file, {"--format=sql", "--sql-dialect=" + c.dialect}, warning);
+    EXPECT_NE(sql.find("'Q', '''', 0, 0,"), std::string::npos) << sql;
+    EXPECT_NE(sql.find(c.backslash), std::string::npos) << sql;
+    EXPECT_NE(sql.find("'Z', '', 0, 0,"), std::string::npos) << sql;
+  }
+}
+
 }  // namespace
 }  // namespace kalvo

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "api_test_util.h"
 #include "kalvo.h"
@@ -46,18 +49,62 @@ long source_read(void* ctx, void* buf, std::size_t size) {
   return static_cast<long>(n);
 }
 
+// Chunks of 7 bytes gather every header; of 40 and 100 some headers lie
+// whole in the block while their values cross its edge.
 TEST(ApiRead, CallbackInSmallChunksReadsTheSame) {
-  Source s;
-  s.data = kalvo::testing::example_alltypes();
-  kalvo_reader* r;
-  ASSERT_EQ(kalvo_open_callback(source_read, &s, &r), KALVO_OK);
-  kalvo_test::ReadAll all = kalvo_test::read_reader(r);
-  kalvo_test::ReadAll ref = read_bytes(s.data);
-  ASSERT_EQ(all.status, KALVO_END);
-  ASSERT_EQ(all.vars.size(), ref.vars.size());
-  for (std::size_t i = 0; i < ref.vars.size(); ++i) EXPECT_EQ(all.vars[i].value, ref.vars[i].value);
-  EXPECT_EQ(all.tail, ref.tail);
-  EXPECT_EQ(s.calls_after_end, 0);
+  std::string data = kalvo::testing::example_alltypes();
+  kalvo_test::ReadAll ref = read_bytes(data);
+  for (std::size_t chunk : {7, 40, 100}) {
+    Source s;
+    s.data = data;
+    s.chunk = chunk;
+    kalvo_reader* r;
+    ASSERT_EQ(kalvo_open_callback(source_read, &s, &r), KALVO_OK);
+    kalvo_test::ReadAll all = kalvo_test::read_reader(r);
+    ASSERT_EQ(all.status, KALVO_END);
+    ASSERT_EQ(all.vars.size(), ref.vars.size());
+    for (std::size_t i = 0; i < ref.vars.size(); ++i) {
+      EXPECT_EQ(all.vars[i].header, ref.vars[i].header) << chunk << " " << i;
+      EXPECT_EQ(all.vars[i].name, ref.vars[i].name) << chunk << " " << i;
+      EXPECT_EQ(all.vars[i].value, ref.vars[i].value) << chunk << " " << i;
+    }
+    EXPECT_EQ(all.tail, ref.tail);
+    EXPECT_EQ(s.calls_after_end, 0);
+  }
+}
+
+// A name and a text are followed by a NUL wherever their bytes lie: in the
+// block (the text's own NUL, or none in the value), gathered across block
+// edges, or cut by the end. No tail shows before the end.
+TEST(ApiRead, NameAndTextEndInANulInBlockOrGathered) {
+  std::string f;
+  using kalvo::testing::add_character;
+  add_character(f, "ELEVENCHARS", std::string("ab\0cd", 5), 6);  // a NUL inside
+  add_character(f, "FULL", "xyz", 3);                            // no NUL: the value is the text
+  add_character(f, "CUT", "0123456789", 11);
+  f.resize(f.size() - 4);
+  for (std::size_t chunk : {SIZE_MAX, std::size_t{7}, std::size_t{1}}) {
+    Source s;
+    s.data = f;
+    s.chunk = chunk;
+    kalvo_reader* r;
+    ASSERT_EQ(kalvo_open_callback(source_read, &s, &r), KALVO_OK);
+    const kalvo_var* v;
+    std::vector<std::string> texts;
+    while (kalvo_next(r, &v) == KALVO_OK) {
+      std::size_t n = 99;
+      kalvo_tail(r, &n);
+      EXPECT_EQ(n, 0u);
+      const char* name = kalvo_var_name(v, &n);
+      EXPECT_EQ(name[n], '\0') << chunk;
+      const char* text = kalvo_var_text(v, &n);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text[n], '\0') << chunk;
+      texts.emplace_back(text, n);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"ab", "xyz", "0123456"})) << chunk;
+    kalvo_close(r);
+  }
 }
 
 TEST(ApiRead, FailingSourceIsAReadErrorNotAnEnd) {
