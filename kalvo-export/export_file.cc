@@ -37,17 +37,26 @@ void print_strict_error(const std::string& title, const WalkState& st) {
   print_line(title + ": " + odd_variable(st) + "; the file is left out (--strict)");
 }
 
-// The reader's source: the open handle that ctx points to. A failed read
-// ends the file as its end would: the variables before it are exported,
-// and a value that it cuts short is exported cut.
+// The reader's source: an open handle, and the reason of its failed read.
+struct Source {
+  int handle;
+  int error = 0;
+};
+
 long read_handle(void* ctx, void* dst, std::size_t cap) {
-  long n = read_memory_file(ctx, static_cast<unsigned char*>(dst), cap);
-  return n < 0 ? 0 : n;
+  auto* s = static_cast<Source*>(ctx);
+  long n = read_memory_file(&s->handle, static_cast<unsigned char*>(dst), cap);
+  if (n < 0) s->error = errno != 0 ? errno : EIO;
+  return n;
+}
+
+void print_read_error(const std::string& title, const Source& s) {
+  print_line(title + ": " + std::strerror(s.error != 0 ? s.error : EIO));
 }
 
 // Reads the source and copies every block read into the spool.
 struct Tee {
-  int source;
+  Source source;
   int spool;
   int error = 0;  // the first failure to write the copy
 };
@@ -81,17 +90,26 @@ int check_whole_file(const std::string& title, int handle, int* spool) {
   std::int64_t start = 0;
   int err = 0;
   if (can_read_again(handle, &start)) {
-    bool odd = check_source(read_handle, &handle, st, &err);
+    Source source{handle};
+    bool odd = check_source(read_handle, &source, st, &err);
     if (odd) {
       print_strict_error(title, st);
       return -1;
     }
+    if (st.read_failed) {
+      print_read_error(title, source);
+      return -1;
+    }
     if (err == 0 && (err = read_again_from(handle, start)) == 0) return handle;
   } else if ((*spool = open_spool()) >= 0) {
-    Tee tee{handle, *spool};
+    Tee tee{{handle}, *spool};
     bool odd = check_source(tee_read, &tee, st, &err);
     if (odd) {
       print_strict_error(title, st);
+      return -1;
+    }
+    if (st.read_failed && tee.error == 0) {
+      print_read_error(title, tee.source);
       return -1;
     }
     if (err == 0) err = tee.error;
@@ -110,7 +128,8 @@ int export_file(Writer& w, const std::string& title, int handle, bool strict) {
   int source = strict ? check_whole_file(title, handle, &spool) : handle;
   int status = 0;
   kalvo_reader* r = nullptr;
-  if (source >= 0 && kalvo_open_callback(read_handle, &source, &r) != KALVO_OK) {
+  Source from{source};
+  if (source >= 0 && kalvo_open_callback(read_handle, &from, &r) != KALVO_OK) {
     print_line(title + ": " + std::strerror(ENOMEM));
     source = -1;
   }
@@ -126,6 +145,12 @@ int export_file(Writer& w, const std::string& title, int handle, bool strict) {
       }
       print_line("warning: " + title + ": " + odd_variable(st) +
                  "; what follows may not be variables");
+    }
+    // What was read before the failure has been exported; the file is not
+    // whole, and the run says so.
+    if (st.read_failed && w.out->error == 0) {
+      print_read_error(title, from);
+      status = 1;
     }
     writer_end_file(w);
     kalvo_close(r);

@@ -69,9 +69,10 @@ bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
   // input (a device, a pipe) would otherwise keep the run going for ever.
   while (w.out->error == 0) {
     const kalvo_var* kv = nullptr;
-    if (kalvo_next(r, &kv) != KALVO_OK) {
-      // The end, or a failed read (which the caller's source turns into
-      // the end): the bytes too few for a header, if any.
+    if (int status = kalvo_next(r, &kv); status != KALVO_OK) {
+      // The end: the bytes too few for a header, if any; after a failed
+      // read there are none.
+      st.read_failed = status != KALVO_END;
       std::size_t tail_len = 0;
       const unsigned char* tail = kalvo_tail(r, &tail_len);
       writer_tail(w, tail, tail_len);
@@ -131,12 +132,14 @@ std::size_t export_variables(kalvo_reader* r, Writer& w) {
 
 bool find_odd_variable(kalvo_reader* r, WalkState& st) {
   const kalvo_var* kv = nullptr;
-  while (kalvo_next(r, &kv) == KALVO_OK) {
+  int status;
+  while ((status = kalvo_next(r, &kv)) == KALVO_OK) {
     ++st.position;
     auto letter = static_cast<unsigned char>(kalvo_var_type(kv));
     if (!has_value(letter) && note_odd(st, letter)) return true;
     st.offset += stored_size(kv);
   }
+  st.read_failed = status != KALVO_END;
   return false;
 }
 

@@ -22,12 +22,14 @@ struct WalkState {
   std::size_t odd_position = 0;  // from 1
   std::uint64_t odd_offset = 0;  // of its header, from 0
   unsigned char odd_letter = 0;  // bit 7 cleared
+  bool read_failed = false;      // the file ended in a failed read
 };
 
 // Exports the variables that r gives, in file order, to the end (where the
 // reader's cut-tail policy ends the file; a value cut short is exported,
-// marked cut), then the trailing bytes. A read failure ends the file there,
-// as its end would. Stops early once the writer's output has failed.
+// marked cut), then the trailing bytes. A failed read ends the walk there,
+// without the variable that it cut, and sets st.read_failed. Stops early
+// once the writer's output has failed.
 // Returns true right after exporting the first odd variable (st says
 // which), so that the caller may tell at once; called again, it goes on to
 // the end. Returns false at the end.
@@ -38,8 +40,8 @@ bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st);
 std::size_t export_variables(kalvo_reader* r, Writer& w);
 
 // Reads what r gives as the walk would, without exporting anything, up to
-// its end or its first odd variable. Returns true when there is one (st
-// says which).
+// its end, its first odd variable or a failed read (st.read_failed).
+// Returns true when there is an odd variable (st says which).
 bool find_odd_variable(kalvo_reader* r, WalkState& st);
 
 }  // namespace kalvo

@@ -56,8 +56,8 @@ const char kHelpText[] =
     "  -V, --version            print the version and exit\n"
     "\n"
     "Exit status: 0 when every file was exported, 1 when a file could not be opened\n"
-    "(the others are still exported) or the output could not be written, 2 on bad\n"
-    "usage.\n";
+    "or read (the others are still exported) or the output could not be written, 2\n"
+    "on bad usage.\n";
 
 namespace {
 

@@ -1,7 +1,7 @@
-// A read that fails part way through a file ends that file as its end
-// would: the variables before the failure are exported, a value that it
-// cuts short is exported cut, and in --raw the bytes of a header that it
-// cuts are the tail. Nothing is said about it.
+// A read that fails part way through a file is an error of that file: the
+// variables read whole before the failure are exported, the one that it
+// cuts is not, and the file's export fails (status 1, after its message);
+// with --strict none of it is exported.
 //
 // The failure is a real one: /proc/self/mem read across the end of a
 // mapping fails with EIO once the mapped bytes are given.
@@ -32,8 +32,9 @@ int append(void* ctx, const char* data, std::size_t n) {
   return 0;
 }
 
-// The export of the file open on handle, as jsonl or --raw csv.
-std::string export_handle(int handle, Format format, bool raw) {
+// The export of the file open on handle, as jsonl or --raw csv; *status is
+// export_file's.
+std::string export_handle(int handle, Format format, bool raw, int* status, bool strict = false) {
   static CodePage page;
   EXPECT_EQ(load_code_page("CP437", page), "");
   static char block[64 * 1024];
@@ -46,7 +47,7 @@ std::string export_handle(int handle, Format format, bool raw) {
   options.raw = raw;
   writer_init(w, options, page, out, "\n");
   writer_start(w);
-  EXPECT_EQ(export_file(w, "F", handle, false), 0);
+  *status = export_file(w, "F", handle, strict);
   writer_finish(w);
   out_flush(out);
   return text;
@@ -94,28 +95,40 @@ class FailingFile {
   std::size_t size_ = 0;  // mapped, before the unmapped page
 };
 
-TEST(ReadFailure, EndsTheFileAsItsEndWould) {
+TEST(ReadFailure, FailsTheFileAfterTheVariablesReadWhole) {
   std::string whole;
-  add_logical(whole, "FIRST", 1);
-  add_character(whole, "TEXT", "0123456789", 11);
-  add_numeric(whole, "LAST", 2.5);
-  // Inside the first header, after it, inside the text, inside the last
-  // header, inside the last value.
-  for (std::size_t at :
-       {std::size_t{20}, std::size_t{33}, std::size_t{70}, std::size_t{90}, whole.size() - 3}) {
-    std::string read = whole.substr(0, at);
+  add_logical(whole, "FIRST", 1);                  // bytes 0 to 33
+  add_character(whole, "TEXT", "0123456789", 11);  // to 76
+  add_numeric(whole, "LAST", 2.5);                 // to 116
+  // Where the reads fail, and where the last variable read whole ends:
+  // inside the first header, right after it, inside the text, inside the
+  // last header, inside the last value.
+  struct Case {
+    std::size_t at;
+    std::size_t whole_to;
+  };
+  for (Case c : {Case{20, 0}, Case{33, 33}, Case{70, 33}, Case{90, 76}, Case{113, 76}}) {
     TempDir dir;
-    dir.put("part.mem", read);
+    dir.put("part.mem", whole.substr(0, c.whole_to));
     for (bool raw : {false, true}) {
       Format format = raw ? Format::kCsv : Format::kJsonl;
-      FailingFile failing(read);
+      FailingFile failing(whole.substr(0, c.at));
       if (failing.fd() < 0) GTEST_SKIP() << "/proc/self/mem does not fail with EIO past a mapping";
-      std::string got = export_handle(failing.fd(), format, raw);
+      int failed_status = 0;
+      std::string got = export_handle(failing.fd(), format, raw, &failed_status);
+      EXPECT_EQ(failed_status, 1) << c.at;
       int part = open((dir.path / "part.mem").c_str(), O_RDONLY);
       ASSERT_GE(part, 0);
-      EXPECT_EQ(got, export_handle(part, format, raw)) << at;
+      int part_status = 0;
+      EXPECT_EQ(got, export_handle(part, format, raw, &part_status)) << c.at;
+      EXPECT_EQ(part_status, 0);
       close(part);
     }
+    // --strict reads the file whole first: a failure leaves all of it out.
+    FailingFile failing(whole.substr(0, c.at));
+    int strict_status = 0;
+    EXPECT_EQ(export_handle(failing.fd(), Format::kJsonl, false, &strict_status, true), "");
+    EXPECT_EQ(strict_status, 1) << c.at;
   }
 }
 
