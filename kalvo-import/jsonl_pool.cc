@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jsonl_work.h"
+#include "libkalvo_fe/processors.h"
 
 namespace kalvo {
 namespace {
@@ -94,7 +95,7 @@ void run(JsonlPool* pool) {
 }  // namespace
 
 JsonlPool* jsonl_pool_start(const Builder& b, const char* readable_end) {
-  unsigned cores = std::thread::hardware_concurrency();
+  unsigned cores = usable_processors();
   if (cores < 3) return nullptr;
   unsigned workers = std::min(cores - 1, kMaxWorkers);
   auto* pool = new JsonlPool;
