@@ -2,7 +2,8 @@
 # CI stage for other hosts: s390x (big-endian, 64-bit) and i686 (32-bit,
 # x87 floating point). For each, with Debian's cross compiler:
 #   1. GoogleTest built for the host from Debian's sources (/usr/src/googletest);
-#   2. the whole project built for the host, and every CTest test run under
+#   2. the whole project built for the host (kalvo-import with simdjson from
+#      Debian's source, .ci/simdjson_source.sh), and every CTest test run under
 #      qemu-user (CMAKE_CROSSCOMPILING_EMULATOR; the tests run the programs
 #      they test through it as well);
 #   3. what kalvo and kalvo-export make of the bundled examples and of the
@@ -118,6 +119,11 @@ listing() {
 listing "$tmp/native" "$native/bin"
 took "the native outputs (${#runs[@]} runs, $(cat "$tmp"/native/*.out | wc -c) bytes)"
 
+# kalvo-import's simdjson, which Debian has no cross package of, from
+# Debian's source (as the Windows build has it).
+simdjson=$(bash .ci/simdjson_source.sh)
+took "simdjson's source"
+
 status=0
 for host in "${hosts[@]}"; do
   build=$src/build-cross/$host
@@ -150,7 +156,7 @@ for host in "${hosts[@]}"; do
   # A package offered here that the project does not look for is no fault.
   cmake -S . -B "$build/kalvo" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DGTest_DIR="$build/gtest/lib/cmake/GTest" "${packages[@]}" \
-    >/dev/null
+    -DKALVO_SIMDJSON_SOURCE="$simdjson" >/dev/null
   emulator=$(sed -n 's/^KALVO_CROSS_EMULATOR:FILEPATH=//p' "$build/kalvo/CMakeCache.txt")
   if [ -z "$emulator" ] || [ ! -x "$emulator" ]; then
     echo "cross: $host: no qemu-user emulator found" >&2

@@ -113,8 +113,11 @@ TEST(ImportRoundTrip, PlainExportListsTheSame) {
 TEST(ImportRoundTrip, ThroughAPipeFromStandardInput) {
   TempDir dir;
   dir.put("X.MEM", example_alltypes());
-  std::string cmd = env_or("KALVO_EXPORT_BINARY", KALVO_EXPORT_BINARY) +
-                    " --raw --format=jsonl X.MEM | " +
+  // Each program through the launcher, where there is one (an emulator).
+  std::string launcher;
+  if (!kalvo_launcher().empty()) launcher.append("'").append(kalvo_launcher()).append("' ");
+  std::string cmd = launcher + env_or("KALVO_EXPORT_BINARY", KALVO_EXPORT_BINARY) +
+                    " --raw --format=jsonl X.MEM | " + launcher +
                     env_or("KALVO_IMPORT_BINARY", KALVO_IMPORT_BINARY) + " --format=jsonl -o Y.MEM";
   RunResult r = run_program({"/bin/sh", "-c", cmd}, dir.str());
   ASSERT_EQ(r.status, 0) << r.err;
