@@ -79,11 +79,21 @@ bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
       break;
     }
     v.position = ++st.position;
-    v.name = reinterpret_cast<const unsigned char*>(kalvo_var_name(kv, &v.name_len));
-    v.type = static_cast<unsigned char>(kalvo_var_type(kv));
-    v.width = kalvo_var_width(kv);
-    v.decimals = kalvo_var_decimals(kv);
-    v.cut = kalvo_var_cut(kv) != 0;
+    // Read into locals first: a store into v (a char among them) could be
+    // taken to change the header bytes, which every accessor would then
+    // load again.
+    std::size_t name_len;
+    const char* name = kalvo_var_name(kv, &name_len);
+    auto type = static_cast<unsigned char>(kalvo_var_type(kv));
+    int width = kalvo_var_width(kv);
+    int decimals = kalvo_var_decimals(kv);
+    bool cut = kalvo_var_cut(kv) != 0;
+    v.name = reinterpret_cast<const unsigned char*>(name);
+    v.name_len = name_len;
+    v.type = type;
+    v.width = width;
+    v.decimals = decimals;
+    v.cut = cut;
     v.kind = ValueKind::kNull;
     v.special = Special::kNone;
     v.has_julian = false;

@@ -50,6 +50,18 @@ void find_text(kalvo_var& v) {
   v.text_len = v.value_len;
 }
 
+// The name of the header in v. A name shorter than its field is followed
+// by its NUL there; one of the whole field is copied to be given one.
+inline void set_name(kalvo_var& v, const unsigned char* header) {
+  v.name_len = header_name_length(header);
+  v.name = reinterpret_cast<const char*>(header + kNameOffset);
+  if (v.name_len == kNameSize) {
+    std::memcpy(v.whole_name, header + kNameOffset, kNameSize);
+    v.whole_name[kNameSize] = 0;
+    v.name = v.whole_name;
+  }
+}
+
 // Reads the value of the header in r->var: as many bytes as the type asks
 // for, fewer when the source ends first. They are left in the block when
 // they lie there whole, and gathered into the buffer when they cross its
@@ -137,6 +149,26 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
   if (out != nullptr) *out = nullptr;
   if (r == nullptr || out == nullptr) return KALVO_ERR_ARGUMENT;
   if (r->status != KALVO_OK) return r->status;
+  kalvo_var& v = r->var;
+  // Most variables lie whole in the block, header and value: one test, and
+  // both are handed out where they lie. (A failed fill ends the reader at
+  // once, so none is pending here.)
+  if (std::size_t left = r->in.len - r->in.pos; left >= kHeaderSize) {
+    const unsigned char* header = r->in.buf + r->in.pos;
+    std::size_t want = value_size(header);
+    if (left - kHeaderSize >= want) {
+      r->in.pos += kHeaderSize + want;
+      v.header = header;
+      set_name(v, header);
+      v.value = header + kHeaderSize;
+      v.value_len = want;
+      v.cut = false;
+      v.text_len = 0;
+      if (header_type(header) == kTypeCharacter) find_text(v);
+      *out = &v;
+      return KALVO_OK;
+    }
+  }
   // The counts go straight into the handle: a local whose address is
   // taken would cost every call a stack guard.
   const unsigned char* header = next_header(r->in, r->tail, &r->tail_len);
@@ -145,7 +177,6 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
     r->status = r->failed ? KALVO_ERR_READ : KALVO_END;
     return r->status;
   }
-  kalvo_var& v = r->var;
   // The header stays where it lies (in the block, or gathered into the
   // tail's scratch) unless its value crosses the block's edge: the refill
   // that gathers the value would overwrite it, so it is copied first.
@@ -155,15 +186,7 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
     header = v.header_copy;
   }
   v.header = header;
-  // A name shorter than its field is followed by its NUL there; one of the
-  // whole field is copied to be given one.
-  v.name_len = header_name_length(header);
-  v.name = reinterpret_cast<const char*>(header + kNameOffset);
-  if (v.name_len == kNameSize) {
-    std::memcpy(v.whole_name, header + kNameOffset, kNameSize);
-    v.whole_name[kNameSize] = 0;
-    v.name = v.whole_name;
-  }
+  set_name(v, header);
   read_value(r, want);
   if (r->failed) {
     r->status = KALVO_ERR_READ;
