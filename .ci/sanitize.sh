@@ -28,9 +28,11 @@ fi
 
 tsan=build-tsan
 cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVO_TSAN=ON >/dev/null
-cmake --build "$tsan" -j "$(nproc)" --target libkalvo_tests kalvo_api_tests
-for test in "$tsan/libkalvo/test/libkalvo_tests" "$tsan/libkalvo/test/api/kalvo_api_tests"; do
-  TSAN_OPTIONS="halt_on_error=1:exitcode=86" "$test" --gtest_brief=1 || {
+cmake --build "$tsan" -j "$(nproc)" --target libkalvo_tests kalvo_api_tests kalvo_export_tests
+# The library's tests, and the export's file in chunks on worker threads.
+for test in "$tsan/libkalvo/test/libkalvo_tests" "$tsan/libkalvo/test/api/kalvo_api_tests" \
+  "$tsan/kalvo-export/test/kalvo_export_tests --gtest_filter=Chunks.*"; do
+  TSAN_OPTIONS="halt_on_error=1:exitcode=86" $test --gtest_brief=1 || {
     echo "ThreadSanitizer: $test failed" >&2
     status=1
   }

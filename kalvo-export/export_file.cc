@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export_chunks.h"
 #include "export_walk.h"
 #include "kalvo.h"
 #include "libkalvo_fe/files.h"
+#include "libkalvo_fe/processors.h"
 #include "libkalvo_fe/std_streams.h"
 #include "second_read.h"
 
@@ -121,6 +123,19 @@ int check_whole_file(const std::string& title, int handle, int* spool) {
   return -1;
 }
 
+// The workers that export a file in chunks, or 0 to export it here: a
+// regular file big enough to repay their start (whose reads never wait
+// for another program), with processors for the reading thread and at
+// least two workers.
+unsigned chunk_workers(const Writer& w, int handle) {
+  constexpr std::int64_t kChunkedMin = 1 << 20;
+  constexpr unsigned kMaxWorkers = 4;
+  if (!chunks_suit(w) || bytes_left(handle) < kChunkedMin) return 0;
+  unsigned processors = usable_processors();
+  if (processors < 3) return 0;
+  return processors - 1 < kMaxWorkers ? processors - 1 : kMaxWorkers;
+}
+
 }  // namespace
 
 int export_file(Writer& w, const std::string& title, int handle, bool strict) {
@@ -136,7 +151,10 @@ int export_file(Writer& w, const std::string& title, int handle, bool strict) {
   if (source >= 0) {
     writer_begin_file(w, title);
     WalkState st;
-    while (walk_variables(r, w, st)) {
+    unsigned workers = chunk_workers(w, source);
+    ChunkPool* pool = workers > 0 ? chunk_pool_start(w, workers) : nullptr;
+    while (pool != nullptr ? walk_chunks(pool, w, read_handle, &from, st)
+                           : walk_variables(r, w, st)) {
       if (strict) {
         // The file changed between the two reads.
         print_strict_error(title, st);
@@ -146,6 +164,7 @@ int export_file(Writer& w, const std::string& title, int handle, bool strict) {
       print_line("warning: " + title + ": " + odd_variable(st) +
                  "; what follows may not be variables");
     }
+    chunk_pool_stop(pool);
     // What was read before the failure has been exported; the file is not
     // whole, and the run says so.
     if (st.read_failed && w.out->error == 0) {

@@ -43,25 +43,67 @@ void set_date(Variable& v, double d) {
   }
 }
 
-// Records the first odd variable; true when this is it.
-bool note_odd(WalkState& st, int letter) {
+}  // namespace
+
+bool note_odd(WalkState& st, unsigned char letter) {
   if (st.odd_met) return false;
   st.odd_met = true;
   st.odd_position = st.position;
   st.odd_offset = st.offset;
-  st.odd_letter = static_cast<unsigned char>(letter);
+  st.odd_letter = letter;
   return true;
 }
 
-// The bytes that the variable took in its file: its header and the value
-// bytes present.
 std::uint64_t stored_size(const kalvo_var* kv) {
   std::size_t n = 0;
   kalvo_var_value(kv, &n);
   return kHeaderSize + n;
 }
 
-}  // namespace
+void type_variable(const kalvo_var* kv, bool raw, Variable& v) {
+  // Read into locals first: a store into v (a char among them) could be
+  // taken to change the header bytes, which every accessor would then
+  // load again.
+  std::size_t name_len;
+  const char* name = kalvo_var_name(kv, &name_len);
+  auto type = static_cast<unsigned char>(kalvo_var_type(kv));
+  int width = kalvo_var_width(kv);
+  int decimals = kalvo_var_decimals(kv);
+  bool cut = kalvo_var_cut(kv) != 0;
+  v.name = reinterpret_cast<const unsigned char*>(name);
+  v.name_len = name_len;
+  v.type = type;
+  v.width = width;
+  v.decimals = decimals;
+  v.cut = cut;
+  v.kind = ValueKind::kNull;
+  v.special = Special::kNone;
+  v.has_julian = false;
+  if (raw) {
+    v.header = kalvo_var_header(kv);
+    v.value = kalvo_var_value(kv, &v.value_len);
+  }
+  switch (v.type) {
+    case kTypeCharacter:
+      v.kind = ValueKind::kText;
+      v.text = reinterpret_cast<const unsigned char*>(kalvo_var_text(kv, &v.text_len));
+      break;
+    case kTypeNumeric:
+      if (!v.cut) set_number(v, kalvo_var_number(kv));
+      break;
+    case kTypeDate:
+      if (!v.cut) set_date(v, kalvo_var_number(kv));
+      break;
+    case kTypeLogical:
+      if (!v.cut) {
+        v.kind = ValueKind::kLogical;
+        v.logical = kalvo_var_logical(kv) != 0;
+      }
+      break;
+    default:  // no value
+      break;
+  }
+}
 
 bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
   Variable v;
@@ -79,53 +121,12 @@ bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
       break;
     }
     v.position = ++st.position;
-    // Read into locals first: a store into v (a char among them) could be
-    // taken to change the header bytes, which every accessor would then
-    // load again.
-    std::size_t name_len;
-    const char* name = kalvo_var_name(kv, &name_len);
-    auto type = static_cast<unsigned char>(kalvo_var_type(kv));
-    int width = kalvo_var_width(kv);
-    int decimals = kalvo_var_decimals(kv);
-    bool cut = kalvo_var_cut(kv) != 0;
-    v.name = reinterpret_cast<const unsigned char*>(name);
-    v.name_len = name_len;
-    v.type = type;
-    v.width = width;
-    v.decimals = decimals;
-    v.cut = cut;
-    v.kind = ValueKind::kNull;
-    v.special = Special::kNone;
-    v.has_julian = false;
-    if (w.raw) {
-      v.header = kalvo_var_header(kv);
-      v.value = kalvo_var_value(kv, &v.value_len);
-    }
-    switch (v.type) {
-      case kTypeCharacter:
-        v.kind = ValueKind::kText;
-        v.text = reinterpret_cast<const unsigned char*>(kalvo_var_text(kv, &v.text_len));
-        break;
-      case kTypeNumeric:
-        if (!v.cut) set_number(v, kalvo_var_number(kv));
-        break;
-      case kTypeDate:
-        if (!v.cut) set_date(v, kalvo_var_number(kv));
-        break;
-      case kTypeLogical:
-        if (!v.cut) {
-          v.kind = ValueKind::kLogical;
-          v.logical = kalvo_var_logical(kv) != 0;
-        }
-        break;
-      default:
-        // No value. The first such variable is exported, then told.
-        if (note_odd(st, v.type)) {
-          writer_variable(w, v);
-          st.offset += kHeaderSize;
-          return true;
-        }
-        break;
+    type_variable(kv, w.raw, v);
+    // The first variable of no value is exported, then told.
+    if (!has_value(v.type) && note_odd(st, v.type)) {
+      writer_variable(w, v);
+      st.offset += kHeaderSize;
+      return true;
     }
     writer_variable(w, v);
     st.offset += stored_size(kv);

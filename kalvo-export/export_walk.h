@@ -8,6 +8,7 @@
 
 #include "kalvo.h"
 #include "memfile_format.h"
+#include "variable.h"
 #include "writer.h"
 
 namespace kalvo {
@@ -24,6 +25,18 @@ struct WalkState {
   unsigned char odd_letter = 0;  // bit 7 cleared
   bool read_failed = false;      // the file ended in a failed read
 };
+
+// The variable that kv is, typed as the writers take it (all but its
+// position); with raw, its stored bytes too. Its bytes are kv's.
+void type_variable(const kalvo_var* kv, bool raw, Variable& v);
+
+// The bytes that kv took in its file: its header and the value bytes
+// present.
+std::uint64_t stored_size(const kalvo_var* kv);
+
+// Notes the variable at st's position and offset, of the type letter
+// given, as the first odd one; true when it is (none was noted before).
+bool note_odd(WalkState& st, unsigned char letter);
 
 // Exports the variables that r gives, in file order, to the end (where the
 // reader's cut-tail policy ends the file; a value cut short is exported,

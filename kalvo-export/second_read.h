@@ -13,6 +13,10 @@ namespace kalvo {
 // cannot be read twice.
 bool can_read_again(int handle, std::int64_t* start);
 
+// For a regular file: the bytes from its current position to its end
+// (0 when it is already there). -1 for a pipe, a FIFO or a device.
+std::int64_t bytes_left(int handle);
+
 // Sets the position of a regular file back to start. Returns 0 or an errno
 // value.
 int read_again_from(int handle, std::int64_t start);

@@ -19,6 +19,14 @@ bool can_read_again(int handle, std::int64_t* start) {
   return true;
 }
 
+std::int64_t bytes_left(int handle) {
+  struct stat st;
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  off_t at = lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return -1;
+  return st.st_size > at ? static_cast<std::int64_t>(st.st_size - at) : 0;
+}
+
 int read_again_from(int handle, std::int64_t start) {
   return lseek(handle, static_cast<off_t>(start), SEEK_SET) < 0 ? errno : 0;
 }

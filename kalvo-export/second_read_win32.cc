@@ -18,6 +18,14 @@ bool can_read_again(int handle, std::int64_t* start) {
   return true;
 }
 
+std::int64_t bytes_left(int handle) {
+  struct _stat64 st;
+  if (_fstat64(handle, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
+  __int64 at = _lseeki64(handle, 0, SEEK_CUR);
+  if (at < 0) return -1;
+  return st.st_size > at ? static_cast<std::int64_t>(st.st_size - at) : 0;
+}
+
 int read_again_from(int handle, std::int64_t start) {
   return _lseeki64(handle, start, SEEK_SET) < 0 ? errno : 0;
 }

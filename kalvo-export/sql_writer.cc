@@ -133,8 +133,8 @@ void sql_variable(Writer& w, const Variable& v) {
   }
   *p++ = ')';
   out_commit_to(o, p);
-  w.batch_text += v.kind == ValueKind::kText ? v.text_len : 0;
-  if (++w.batch_rows == kBatchRows || w.batch_text >= kBatchText) end_statement(w);
+  std::size_t text_len = v.kind == ValueKind::kText ? v.text_len : 0;
+  if (sql_row_ends_statement(w.batch_rows, w.batch_text, text_len)) end_statement(w);
 }
 
 void sql_finish(Writer& w) {

@@ -102,6 +102,14 @@ std::string quoted_identifier(const Writer& w, std::string_view name);
 inline constexpr std::size_t kBatchRows = 1000;
 inline constexpr std::size_t kBatchText = 128 * 1024;
 
+// Counts a row of text_len text bytes into the INSERT statement open, of
+// rows rows and text text bytes so far; true when the statement ends
+// after it.
+inline bool sql_row_ends_statement(std::size_t& rows, std::size_t& text, std::size_t text_len) {
+  text += text_len;
+  return ++rows == kBatchRows || text >= kBatchText;
+}
+
 // Reserves the room of one record in w's output and writes the file's
 // record prefix into it, without its separator when first is set; returns
 // the end. The room after it is kRecordRoom (put.h). A prefix longer than

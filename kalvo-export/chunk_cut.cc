@@ -1,0 +1,85 @@
+#include "chunk_cut.h"
+
+#include <cstring>
+
+namespace kalvo {
+namespace {
+
+// SQL: the text bytes that a variable of this header, whole, adds to its
+// statement: a text's bytes before its first NUL.
+std::size_t text_bytes(const unsigned char* header, std::size_t value_len) {
+  if (header_type(header) != kTypeCharacter) return 0;
+  const unsigned char* value = header + kHeaderSize;
+  const void* nul = std::memchr(value, 0, value_len);
+  return nul != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - value)
+                        : value_len;
+}
+
+// Reads into c until it holds kChunkTarget bytes or the source ends.
+void fill(Cutter& k, Chunk& c) {
+  while (c.len < kChunkTarget && !k.source_end) {
+    std::size_t ask = kChunkCap - c.len < kReadBlock ? kChunkCap - c.len : kReadBlock;
+    long n = k.read(k.ctx, c.in.get() + c.len, ask);
+    if (n > static_cast<long>(ask)) n = -1;  // as the reader takes it
+    if (n <= 0) {
+      k.source_end = true;
+      k.read_failed = n < 0;
+      return;
+    }
+    c.len += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void cut_chunk(Cutter& k, Chunk& c) {
+  c.len = 0;
+  if (k.carry_len > 0) {
+    std::memcpy(c.in.get(), k.carry->in.get() + k.carry->len, k.carry_len);
+    c.len = k.carry_len;
+    k.carry_len = 0;
+  }
+  fill(k, c);
+  c.first = k.position;
+  c.batch_rows = k.batch_rows;
+  c.batch_text = k.batch_text;
+  c.odd = false;
+  c.last = false;
+  std::size_t at = 0;
+  while (c.len - at >= kHeaderSize) {
+    const unsigned char* header = c.in.get() + at;
+    std::size_t want = value_size(header);
+    if (c.len - at - kHeaderSize < want) break;
+    if (k.sql_batches &&
+        sql_row_ends_statement(k.batch_rows, k.batch_text, text_bytes(header, want))) {
+      k.batch_rows = 0;
+      k.batch_text = 0;
+    }
+    std::uint64_t offset = k.offset;
+    k.offset += kHeaderSize + want;
+    ++k.position;
+    at += kHeaderSize + want;
+    if (!has_value(header_type(header)) && !k.odd_met) {
+      // The chunk ends with it, so that it is told of before the rest.
+      k.odd_met = true;
+      c.odd = true;
+      c.odd_position = k.position;
+      c.odd_offset = offset;
+      c.odd_letter = header_type(header);
+      break;
+    }
+  }
+  if (k.source_end && !c.odd) {
+    // A failed read ends the file after its last whole variable; else the
+    // reader ends it with what is left (a value cut short, or a tail).
+    if (k.read_failed) c.len = at;
+    c.last = true;
+    k.cut_done = true;
+    return;
+  }
+  k.carry = &c;
+  k.carry_len = c.len - at;
+  c.len = at;
+}
+
+}  // namespace kalvo
