@@ -15,9 +15,10 @@ std::size_t text_bytes(const unsigned char* header, std::size_t value_len) {
                         : value_len;
 }
 
-// Reads into c until it holds kChunkTarget bytes or the source ends.
-void fill(Cutter& k, Chunk& c) {
-  while (c.len < kChunkTarget && !k.source_end) {
+// Reads into c until it holds want bytes (at most kChunkCap - kReadBlock)
+// or the source ends.
+void fill(Cutter& k, Chunk& c, std::size_t want) {
+  while (c.len < want && !k.source_end) {
     std::size_t ask = kChunkCap - c.len < kReadBlock ? kChunkCap - c.len : kReadBlock;
     long n = k.read(k.ctx, c.in.get() + c.len, ask);
     if (n > static_cast<long>(ask)) n = -1;  // as the reader takes it
@@ -39,7 +40,9 @@ void cut_chunk(Cutter& k, Chunk& c) {
     c.len = k.carry_len;
     k.carry_len = 0;
   }
-  fill(k, c);
+  fill(k, c, kChunkTarget);
+  // A variable longer than the target is read whole.
+  if (c.len >= kHeaderSize) fill(k, c, kHeaderSize + value_size(c.in.get()));
   c.first = k.position;
   c.batch_rows = k.batch_rows;
   c.batch_text = k.batch_text;

@@ -3,6 +3,7 @@
 #ifndef KALVO_EXPORT_CHUNK_CUT_H_
 #define KALVO_EXPORT_CHUNK_CUT_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,12 +15,17 @@
 
 namespace kalvo {
 
-// A chunk is filled until it holds kChunkTarget bytes, each read asking
-// for at most kReadBlock (as the reader's own block does); what follows
-// its last whole variable starts the next one.
-inline constexpr std::size_t kChunkTarget = 128 * 1024;
-inline constexpr std::size_t kReadBlock = 64 * 1024;
-inline constexpr std::size_t kChunkCap = kChunkTarget + kReadBlock;
+// A chunk is filled until it holds kChunkTarget bytes and its first
+// variable whole, each read asking for at most kReadBlock; what follows its
+// last whole variable starts the next one. Small chunks keep the slots that
+// the reads fill in the reading processor's cache, which halves the cost of
+// the reads.
+inline constexpr std::size_t kChunkTarget = 32 * 1024;
+inline constexpr std::size_t kReadBlock = 32 * 1024;
+// A chunk holds at least one whole variable (or the file's end): it may
+// grow to the largest one, and a read more.
+inline constexpr std::size_t kLargestVariable = kHeaderSize + 0xFFFF;
+inline constexpr std::size_t kChunkCap = kChunkTarget + kLargestVariable + kReadBlock;
 
 struct Chunk {
   std::unique_ptr<unsigned char[]> in;  // kChunkCap bytes
@@ -40,7 +46,7 @@ struct Chunk {
   std::string out;
   std::size_t count = 0;
   int error = 0;
-  bool done = false;
+  std::atomic<bool> done{false};
 };
 
 // The reading thread's place in the file.

@@ -1,5 +1,6 @@
 #include "export_chunks.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -18,18 +19,23 @@ namespace kalvo {
 
 struct ChunkPool {
   Writer model;  // what each worker writes as, from the file's start
-  std::mutex mutex;
-  std::condition_variable work;      // a chunk was queued, or quit
-  std::condition_variable finished;  // a chunk was written
-  bool quit = false;
-  std::vector<std::thread> threads;
   std::unique_ptr<Chunk[]> chunks;
   std::size_t slots = 0;
   // Chunks by number: filled and queued, taken by a worker, handed to the
   // output. Chunk n is in slot n % slots.
-  std::uint64_t filled = 0;
-  std::uint64_t taken = 0;
+  std::atomic<std::uint64_t> filled{0};
+  std::atomic<std::uint64_t> taken{0};
   std::uint64_t written = 0;
+  std::atomic<bool> quit{false};
+  // Waiting: a thread with nothing to do looks again for a while before it
+  // sleeps, and is woken only when it sleeps: a wake-up costs far more
+  // than a chunk's turn.
+  std::mutex mutex;
+  std::condition_variable work;      // a chunk was queued, or quit
+  std::condition_variable finished;  // a chunk was written
+  std::atomic<unsigned> sleepers{0};
+  std::atomic<bool> main_sleeping{false};
+  std::vector<std::thread> threads;
   Cutter cutter;
 };
 
@@ -38,6 +44,9 @@ namespace {
 // A slot of chunks per worker, and two more: one being filled while
 // another waits to be handed on.
 constexpr unsigned kSpareSlots = 2;
+// The looks of a waiting thread before it sleeps: a fraction of a
+// millisecond.
+constexpr int kSpins = 100000;
 
 int append(void* ctx, const char* data, std::size_t n) {
   try {
@@ -81,25 +90,57 @@ void write_chunk(Writer& m, char* block, std::size_t block_size, Chunk& c) {
   c.batch_text = m.batch_text;
 }
 
+// Takes the next chunk queued, waiting for one; false once told to quit.
+bool take_chunk(ChunkPool* p, std::uint64_t* n) {
+  for (int spin = 0;; ++spin) {
+    if (p->quit.load()) return false;
+    std::uint64_t t = p->taken.load();
+    if (t < p->filled.load()) {
+      if (p->taken.compare_exchange_weak(t, t + 1)) {
+        *n = t;
+        return true;
+      }
+      continue;
+    }
+    if (spin < kSpins) continue;
+    std::unique_lock<std::mutex> lock(p->mutex);
+    p->sleepers.fetch_add(1);
+    p->work.wait(lock, [&] { return p->quit.load() || p->taken.load() < p->filled.load(); });
+    p->sleepers.fetch_sub(1);
+    spin = 0;
+  }
+}
+
 void run(ChunkPool* p) {
   Writer m = p->model;
   constexpr std::size_t kBlock = 64 * 1024;
   std::unique_ptr<char[]> block(new (std::nothrow) char[kBlock]);
-  std::unique_lock<std::mutex> lock(p->mutex);
-  for (;;) {
-    p->work.wait(lock, [&] { return p->quit || p->taken < p->filled; });
-    if (p->quit) return;
-    Chunk& c = p->chunks[p->taken++ % p->slots];
-    lock.unlock();
+  std::uint64_t n = 0;
+  while (take_chunk(p, &n)) {
+    Chunk& c = p->chunks[n % p->slots];
     c.error = 0;
     if (block) {
       write_chunk(m, block.get(), kBlock, c);
     } else {
       c.error = ENOMEM;
     }
-    lock.lock();
-    c.done = true;
-    p->finished.notify_one();
+    c.done.store(true);
+    if (p->main_sleeping.load()) {
+      std::lock_guard<std::mutex> lock(p->mutex);
+      p->finished.notify_one();
+    }
+  }
+}
+
+// Waits until c has been written.
+void wait_for(ChunkPool* p, const Chunk& c) {
+  for (int spin = 0; !c.done.load(); ++spin) {
+    if (spin < kSpins) continue;
+    std::unique_lock<std::mutex> lock(p->mutex);
+    p->main_sleeping.store(true);
+    p->finished.wait(lock, [&] { return c.done.load(); });
+    p->main_sleeping.store(false);
+    return;
   }
 }
 
@@ -150,18 +191,17 @@ bool walk_chunks(ChunkPool* p, Writer& w, kalvo_read_fn read, void* ctx, WalkSta
     if (!k.cut_done && p->filled - p->written < p->slots) {
       Chunk& c = p->chunks[p->filled % p->slots];
       cut_chunk(k, c);
-      std::lock_guard<std::mutex> lock(p->mutex);
-      c.done = false;
-      ++p->filled;
-      p->work.notify_one();
+      c.done.store(false);
+      p->filled.fetch_add(1);
+      if (p->sleepers.load() > 0) {
+        std::lock_guard<std::mutex> lock(p->mutex);
+        p->work.notify_one();
+      }
       continue;
     }
     if (p->written == p->filled) return false;
     Chunk& c = p->chunks[p->written % p->slots];
-    {
-      std::unique_lock<std::mutex> lock(p->mutex);
-      p->finished.wait(lock, [&] { return c.done; });
-    }
+    wait_for(p, c);
     ++p->written;
     if (c.error != 0) {
       // Records that could not be kept cannot be written: the output fails.
@@ -191,11 +231,11 @@ bool walk_chunks(ChunkPool* p, Writer& w, kalvo_read_fn read, void* ctx, WalkSta
 
 void chunk_pool_stop(ChunkPool* p) {
   if (p == nullptr) return;
+  p->quit.store(true);
   {
     std::lock_guard<std::mutex> lock(p->mutex);
-    p->quit = true;
+    p->work.notify_all();
   }
-  p->work.notify_all();
   for (std::thread& t : p->threads) t.join();
   delete p;
 }

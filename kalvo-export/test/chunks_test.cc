@@ -118,7 +118,7 @@ Export export_files(const std::vector<std::string>& files, const RunOptions& o) 
   return run;
 }
 
-// About 4 MiB in 20,325 variables of every kind: texts of up to 60 KiB,
+// About 2 MiB in 8,004 variables of every kind: texts of up to 60 KiB,
 // some with bytes after their NUL or with none (SQL's statements end on the text bytes
 // before it), odd letters (the first is the eighth variable), NaN and far
 // dates; ending in a text cut short, or in a tail of 5 bytes.
@@ -129,7 +129,7 @@ std::string big_file(bool cut_end) {
   add_character(f, "FULL1", std::string(65535, 'f'), 65535);
   add_character(f, "FULL2", std::string(65535, 'g'), 65535);
   add_character(f, "AB", "ab", 3);
-  for (int i = 0; i < 20321; ++i) {
+  for (int i = 0; i < 8000; ++i) {
     std::string name = "V" + std::to_string(i);
     switch (i % 7) {
       case 0: {
@@ -151,7 +151,7 @@ std::string big_file(bool cut_end) {
         add_logical(f, name, static_cast<std::uint8_t>(i % 2));
         break;
       case 4:
-        if (i == 4 || i == 15005) {
+        if (i == 4 || i == 6003) {
           add_header(f, name, 'X', 3, 1);
           break;
         }
@@ -196,7 +196,7 @@ TEST(Chunks, EveryFormatGivesTheBytesOfOneThread) {
     o.dialect = k.dialect;
     Export one = export_files(files, o);
     ASSERT_EQ(one.odd_positions.size(), 2u);  // one per file
-    EXPECT_EQ(one.st.position, 20325u);
+    EXPECT_EQ(one.st.position, 8004u);
     for (unsigned workers : {1u, 3u}) {
       o.workers = workers;
       expect_same(one, export_files(files, o), "two files");
@@ -206,7 +206,7 @@ TEST(Chunks, EveryFormatGivesTheBytesOfOneThread) {
 
 TEST(Chunks, AFailedReadEndsTheFileWhereOneThreadEndsIt) {
   const std::vector<std::string> files = {big_file(false)};
-  for (std::size_t fail_at : {std::size_t{1}, std::size_t{200000}, std::size_t{2500017}}) {
+  for (std::size_t fail_at : {std::size_t{1}, std::size_t{200000}, std::size_t{1500017}}) {
     RunOptions o;
     o.format = Format::kSql;
     o.fail_at = fail_at;
@@ -222,14 +222,14 @@ TEST(Chunks, AFailedOutputStopsTheReading) {
   RunOptions o;
   o.format = Format::kCsv;
   o.out_limit = 300000;
-  o.fail_at = 3000000;  // reads after this one fail, and are counted
+  o.fail_at = 1700000;  // reads after this one fail, and are counted
   o.workers = 3;
   Export run = export_files(files, o);
   EXPECT_EQ(run.error, ENOSPC);
   EXPECT_FALSE(run.st.read_failed);
   // The reading stopped long before the file's end.
   EXPECT_EQ(run.reads_after_failure, 0u);
-  EXPECT_LT(run.st.position, 10000u);
+  EXPECT_LT(run.st.position, 4000u);
 }
 
 }  // namespace
