@@ -102,18 +102,24 @@ bool csv_special(char32_t c, char delimiter) {
 // as not plain here, so that a word that passes needs no quotes either.
 void set_quick_test(EscapeTable& t, unsigned char low) {
   int count = 0;
-  unsigned char special[3] = {0xFF, 0xFF, 0xFF};  // 0xFF fails the test anyway
+  unsigned char special[3] = {0x7F, 0x7F, 0x7F};  // 0x7F fails the test anyway
+  int fill = -1;
   t.quick = true;
   for (int b = low; b <= 0x7E; ++b) {
-    if (t.plain[b] && !t.needs_quotes[b]) continue;
+    if (t.plain[b] && !t.needs_quotes[b]) {
+      if (fill < 0) fill = b;
+      continue;
+    }
     if (count == 3) {
       t.quick = false;
       break;
     }
     special[count++] = static_cast<unsigned char>(b);
   }
-  t.quick_low = low;
+  if (fill < 0) t.quick = false;
+  t.quick_lows = kOnes * low;
   for (int i = 0; i < 3; ++i) t.quick_special[i] = kOnes * special[i];
+  t.quick_fill = kOnes * static_cast<unsigned char>(fill < 0 ? 0 : fill);
 }
 
 }  // namespace
