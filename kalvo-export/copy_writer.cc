@@ -62,6 +62,7 @@ void copy_variable(Writer& w, const Variable& v) {
     p = put(p, v.cut ? "\tt" : "\tf");
   }
   out_commit_to(o, put_line_end(p, w));
+  ++w.variables;
 }
 
 void copy_finish(Writer& w) {

@@ -60,6 +60,7 @@ void csv_variable(Writer& w, const Variable& v) {
   if (w.raw) p = put_raw_csv(o, p, v, d);
   p = put_line_end(p, w);
   out_commit_to(o, p);
+  ++w.variables;
 }
 
 }  // namespace kalvo

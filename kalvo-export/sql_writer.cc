@@ -135,6 +135,7 @@ void sql_variable(Writer& w, const Variable& v) {
   out_commit_to(o, p);
   w.batch_text += v.kind == ValueKind::kText ? v.text_len : 0;
   if (++w.batch_rows == kBatchRows || w.batch_text >= kBatchText) end_statement(w);
+  ++w.variables;
 }
 
 void sql_finish(Writer& w) {

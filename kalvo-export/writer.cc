@@ -29,6 +29,24 @@ bool selected(const Writer& w, const Variable& v) {
 // Whether the SQL's rows go in a COPY (PostgreSQL's dialect).
 bool copies(const Writer& w) { return w.how.dialect == SqlDialect::kPostgresql; }
 
+VariableFn format_variable(const Writer& w) {
+  switch (w.format) {
+    case Format::kJson:
+      return json_variable;
+    case Format::kJsonl:
+      return jsonl_variable;
+    case Format::kCsv:
+      return csv_variable;
+    case Format::kSql:
+      break;
+  }
+  return copies(w) ? copy_variable : sql_variable;
+}
+
+void selected_variable(Writer& w, const Variable& v) {
+  if (selected(w, v)) w.format_variable(w, v);
+}
+
 }  // namespace
 
 void writer_init(Writer& w, const Options& options, const CodePage& page, TextOut& out,
@@ -70,6 +88,8 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   set_position_text(w, 0);
   w.patterns.clear();
   for (const std::string& p : options.variables) w.patterns.push_back(compile_pattern(p));
+  w.format_variable = format_variable(w);
+  w.write_variable = w.patterns.empty() ? w.format_variable : selected_variable;
   w.page = &page;
   w.files = 0;
   w.variables = 0;
@@ -158,27 +178,6 @@ void writer_begin_file(Writer& w, std::string_view title) {
       break;
   }
   ++w.files;
-}
-
-void writer_variable(Writer& w, const Variable& v) {
-  if (!w.patterns.empty() && !selected(w, v)) return;
-  switch (w.format) {
-    case Format::kJson:
-    case Format::kJsonl:
-      json_variable(w, v);
-      break;
-    case Format::kCsv:
-      csv_variable(w, v);
-      break;
-    case Format::kSql:
-      if (copies(w)) {
-        copy_variable(w, v);
-      } else {
-        sql_variable(w, v);
-      }
-      break;
-  }
-  ++w.variables;
 }
 
 void writer_end_file(Writer& w) {

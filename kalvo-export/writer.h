@@ -24,6 +24,10 @@ namespace kalvo {
 // A record prefix up to this long is copied as one fixed-size block.
 inline constexpr std::size_t kPrefixCopy = 64;
 
+struct Writer;
+// Writes one variable's record.
+using VariableFn = void (*)(Writer& w, const Variable& v);
+
 struct Writer {
   Format format = Format::kJson;
   TextOut* out = nullptr;
@@ -56,6 +60,8 @@ struct Writer {
   char position_text[24];
   std::size_t position_len = 0;
   // Every format
+  VariableFn format_variable = nullptr;   // the format's record of a variable
+  VariableFn write_variable = nullptr;    // that, or --variables' test and then that
   std::vector<CompiledPattern> patterns;  // --variables; empty for all
   const CodePage* page = nullptr;         // for matching the names
   std::size_t files = 0;                  // files begun
@@ -78,7 +84,9 @@ void writer_start(Writer& w);
 // that are valid UTF-8 pass as they are; each byte of an invalid sequence
 // becomes U+FFFD.
 void writer_begin_file(Writer& w, std::string_view title);
-void writer_variable(Writer& w, const Variable& v);
+// A variable's record, when --variables selects it: through the function
+// that writer_init chose for the options, with no test of them per call.
+inline void writer_variable(Writer& w, const Variable& v) { w.write_variable(w, v); }
 void writer_end_file(Writer& w);
 
 // --raw: the file's trailing bytes, too few for a header (none after a cut
