@@ -13,7 +13,8 @@ inline constexpr std::size_t kNumberMax = 32;
 // byte: the fewest significant digits that read back as d, in fixed or
 // scientific notation, whichever is shorter (fixed on a tie). Amounts of up
 // to four decimals and fifteen significant digits, the usual values, are
-// written without the general algorithm. Returns the end.
+// written without the general algorithm. Any of the kNumberMax bytes at p
+// may be written. Returns the end.
 char* put_shortest(char* p, double d);
 
 // The number text of the export: put_shortest's, but "-0.0" for negative
