@@ -144,11 +144,18 @@ void build_escape_table(EscapeTable& t, const Escaping& how, const CodePage& pag
 
 namespace {
 
-// put_escaped's loop; with quotes set, it also tells whether any byte makes
-// a CSV field quoted.
+// What escape_bytes wrote: its end, and whether any byte makes a CSV field
+// quoted (returned as a value: a flag written through a pointer to the
+// caller's local would cost the caller a stack guard).
+struct Escaped {
+  char* end;
+  bool quotes;
+};
+
+// put_escaped's loop; with kQuotes set, it also tells whether any byte
+// makes a CSV field quoted.
 template <bool kQuotes>
-char* escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n,
-                   bool* quotes) {
+Escaped escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
   const unsigned char* end = s + n;
   bool any = false;
   while (s < end) {
@@ -170,14 +177,13 @@ char* escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::s
       if constexpr (kQuotes) any |= t.needs_quotes[*s];
     }
   }
-  if constexpr (kQuotes) *quotes = any;
-  return p;
+  return Escaped{p, any};
 }
 
 }  // namespace
 
 char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
-  return escape_bytes<false>(p, t, s, n, nullptr);
+  return escape_bytes<false>(p, t, s, n).end;
 }
 
 bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_t n) {
@@ -197,10 +203,9 @@ char* put_csv_field(char* p, const EscapeTable& t, const unsigned char* s, std::
   // Written in place, and moved on by one for its opening quote in the
   // rare case that it turns out to need quotes.
   char* start = p;
-  bool quote;
-  p = escape_bytes<true>(p, t, s, n, &quote);
-  quote |= n == 0;  // "" is the empty text; an unquoted empty field is null
-  if (!quote) return p;
+  Escaped e = escape_bytes<true>(p, t, s, n);
+  p = e.end;
+  if (!e.quotes && n != 0) return p;  // "" is the empty text; an unquoted empty field is null
   std::memmove(start + 1, start, static_cast<std::size_t>(p - start));
   *start = '"';
   p[1] = '"';
