@@ -34,10 +34,7 @@ void csv_variable(Writer& w, const Variable& v) {
   } else {
     p = put_csv_field(p, e, v.name, v.name_len);
   }
-  *p++ = d;
-  std::memcpy(p, w.type_field[v.type & 0x7F], sizeof w.type_field[0]);
-  p += w.type_len[v.type & 0x7F];
-  *p++ = d;
+  p = put_type_field(p, w, v);
   p = put_small(p, v.width);
   *p++ = d;
   p = put_small(p, v.decimals);

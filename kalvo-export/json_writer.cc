@@ -34,9 +34,7 @@ void put_variable(Writer& w, const Variable& v) {
   // JSON: records after the first of a file start with their separator.
   char* p = begin_record(w, !kLines && w.variables == 0);
   p = put_name(p, e, v.name, v.name_len);
-  p = put(p, "\",\"type\":\"");
-  if (v.type != 0) p = put_escaped_byte(p, e, v.type);
-  p = put(p, "\",\"width\":");
+  p = put_type_field(p, w, v);
   p = put_sizes(p, v, ",\"decimals\":");
   p = put(p, ",\"value\":");
   p = v.kind == ValueKind::kText ? put_quoted_text(o, p, e, v.text, v.text_len, '"')

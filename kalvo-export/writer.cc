@@ -43,6 +43,35 @@ VariableFn format_variable(const Writer& w) {
   return copies(w) ? copy_variable : sql_variable;
 }
 
+// Each type letter's field with what comes around it in a record, from
+// the end of the name to the width: in CSV a field quoted as it must be,
+// and 0 (the NUL type) the empty text everywhere.
+void set_type_fields(Writer& w) {
+  const bool csv = w.format == Format::kCsv;
+  const std::string before = csv                        ? std::string(1, w.how.delimiter)
+                             : w.format != Format::kSql ? "\",\"type\":\""
+                             : copies(w)                ? "\t"
+                                                        : "', '";
+  const std::string after = csv                        ? std::string(1, w.how.delimiter)
+                            : w.format != Format::kSql ? "\",\"width\":"
+                            : copies(w)                ? "\t"
+                                                       : "', ";
+  for (int b = 0; b < 128; ++b) {
+    auto letter = static_cast<unsigned char>(b);
+    char field[8 + 2 + 8];  // as put_csv_field writes a byte, and its quotes
+    char* end = field;
+    if (csv) {
+      end = put_csv_field(field, w.escape, &letter, b != 0 ? 1 : 0);
+    } else if (b != 0) {
+      end = put_escaped_byte(field, w.escape, letter);
+    }
+    std::string text = before + std::string(field, end) + after;
+    std::memset(w.type_field[b], 0, sizeof w.type_field[b]);
+    std::memcpy(w.type_field[b], text.data(), text.size());
+    w.type_len[b] = static_cast<unsigned char>(text.size());
+  }
+}
+
 void selected_variable(Writer& w, const Variable& v) {
   if (selected(w, v)) w.format_variable(w, v);
 }
@@ -68,16 +97,8 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
     set_null_text(w.style, "null");
   } else if (format == Format::kCsv) {
     set_null_text(w.style, csv_null(w, valid_utf8(options.null_text)));
-    for (int b = 0; b < 128; ++b) {
-      auto letter = static_cast<unsigned char>(b);
-      char field[8 + 2 + 8];  // as put_csv_field writes a byte, and its quotes
-      std::size_t n =
-          static_cast<std::size_t>(put_csv_field(field, w.escape, &letter, b != 0 ? 1 : 0) - field);
-      std::memset(w.type_field[b], 0, sizeof w.type_field[b]);
-      std::memcpy(w.type_field[b], field, n);
-      w.type_len[b] = static_cast<unsigned char>(n);
-    }
   }
+  set_type_fields(w);
   w.header = options.header;
   w.separator_len = format == Format::kJson || format == Format::kSql ? 1 + w.line_end_len : 0;
   w.table = quoted_identifier(w, options.table);

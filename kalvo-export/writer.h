@@ -44,9 +44,10 @@ struct Writer {
   // and a line end), of this many bytes, which the first record leaves out.
   std::size_t separator_len = 0;
   bool header = true;  // CSV: the header row
-  // CSV: each type letter's field (0 for the NUL type: the empty text),
-  // padded for a fixed-size copy.
-  char type_field[128][16];
+  // Each type letter's field (0 for the NUL type: the empty text) with
+  // the record's text from the end of the name to the width, padded for a
+  // fixed-size copy.
+  char type_field[128][32];
   unsigned char type_len[128];
   bool raw = false;  // --raw: header, raw and tail fields
   std::string tail;  // --raw, json: the current file's tail, in hex
@@ -142,6 +143,12 @@ inline char* put_position(char* p, Writer& w, std::size_t position) {
   }
   std::memcpy(p, w.position_text, sizeof w.position_text);
   return p + w.position_len;
+}
+
+// The type field of v, with the text around it (type_field).
+inline char* put_type_field(char* p, const Writer& w, const Variable& v) {
+  std::memcpy(p, w.type_field[v.type & 0x7F], sizeof w.type_field[0]);
+  return p + w.type_len[v.type & 0x7F];
 }
 
 // The line end of the output's structure.
