@@ -161,7 +161,7 @@ Escaped escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std:
   while (s < end) {
     // Whole words of plain bytes are copied as they are.
     if (t.quick) {
-      while (end - s >= 8 && all_plain(t, load_u64le(s))) {
+      while (end - s >= 8 && all_plain(t, load_word(s))) {
         std::memcpy(p, s, 8);
         p += 8;
         s += 8;
@@ -192,7 +192,7 @@ bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_
   if (t.quick) {
     // A word that passes the quick test holds nothing that needs quotes.
     for (; n - i >= 8; i += 8)
-      if (!all_plain(t, load_u64le(s + i))) break;
+      if (!all_plain(t, load_word(s + i))) break;
   }
   for (; i < n; ++i)
     if (t.needs_quotes[s[i]]) return true;

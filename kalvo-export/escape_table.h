@@ -3,6 +3,7 @@
 #ifndef KALVO_EXPORT_ESCAPE_TABLE_H_
 #define KALVO_EXPORT_ESCAPE_TABLE_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,18 @@ struct Escaping {
   char delimiter = ',';
   SqlDialect dialect = SqlDialect::kStandard;
 };
+
+// load_u64le as one load where the host is little-endian, in a form
+// small enough that compilers inline it wherever it is used.
+inline std::uint64_t load_word(const unsigned char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  } else {
+    return load_u64le(p);
+  }
+}
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
@@ -98,11 +111,11 @@ inline constexpr std::uint64_t kLowBytes[9] = {0,
 // when it fails, or when the table has no word test.
 inline bool name_is_simple(const EscapeTable& t, const unsigned char* name, std::size_t n) {
   if (t.quick) {
-    std::uint64_t w = load_u64le(name);
+    std::uint64_t w = load_word(name);
     if (n <= 8) {
       std::uint64_t keep = kLowBytes[n];
       if (all_plain(t, (w & keep) | (t.quick_fill & ~keep))) return true;
-    } else if (all_plain(t, w) && all_plain(t, load_u64le(name + n - 8))) {
+    } else if (all_plain(t, w) && all_plain(t, load_word(name + n - 8))) {
       return true;
     }
   }
