@@ -22,6 +22,13 @@ inline char* put(char* p, const std::string& s) {
   return p + s.size();
 }
 
+// The digit pairs 00 to 99, and one of them written.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+inline void put_pair(char* p, unsigned v) { std::memcpy(p, kDigitPairs + 2 * v, 2); }
+
 // Room reserved for one record, and the longest text written into it
 // directly; a longer one is written in chunks of its own.
 inline constexpr std::size_t kInlineText = 1024;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "put.h"
+
 namespace kalvo {
 namespace {
 
@@ -24,12 +26,8 @@ constexpr Tens make_tens() {
 }
 constexpr Tens kTens = make_tens();
 
-// The digit pairs 00 to 99, and how many digits of each a decimal part
-// keeps at its end: 0 for 00, 1 for 10 to 90, else 2.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// How many digits of each pair 00 to 99 a decimal part keeps at its end:
+// 0 for 00, 1 for 10 to 90, else 2.
 struct PairKeeps {
   unsigned char at[100];
 };
@@ -39,8 +37,6 @@ constexpr PairKeeps make_pair_keeps() {
   return k;
 }
 constexpr PairKeeps kPairKeeps = make_pair_keeps();
-
-void put_pair(char* p, std::uint64_t v) { std::memcpy(p, kPairs + 2 * v, 2); }
 
 // The digits of m (below 10^15; 1 for 0). bit_width * 1233 / 4096 is the
 // logarithm to base 10 of 2^bit_width, rounded down: the count of digits
@@ -57,7 +53,7 @@ int digit_count(std::uint64_t m) {
 char* put_integer(char* p, std::uint64_t v) {
   char* end = p + digit_count(v);
   char* q = end;
-  for (; v > 0xFFFFFFFF; v /= 100) put_pair(q -= 2, v % 100);
+  for (; v > 0xFFFFFFFF; v /= 100) put_pair(q -= 2, static_cast<unsigned>(v % 100));
   auto u = static_cast<std::uint32_t>(v);
   for (; u >= 100; u /= 100) put_pair(q -= 2, u % 100);
   if (u >= 10) {
@@ -109,8 +105,8 @@ char* put_quick_decimal(char* p, double d, double a) {
   p = put_integer(p, whole);
   if (n == 0) return p;
   *p = '.';
-  put_pair(p + 1, frac / 100);
-  put_pair(p + 3, low);
+  put_pair(p + 1, static_cast<unsigned>(frac / 100));
+  put_pair(p + 3, static_cast<unsigned>(low));
   return p + 1 + n;
 }
 

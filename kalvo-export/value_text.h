@@ -38,7 +38,7 @@ char* put_sizes(char* p, const Variable& v, const char (&between)[N]) {
 // A count, such as the position of a variable in its file.
 char* put_count(char* p, std::size_t v);
 
-// YYYY-MM-DD.
+// YYYY-MM-DD (of a kDate date), and 2 bytes of padding after it.
 char* put_iso_date(char* p, const CivilDate& d);
 
 // The text of a special double: nan, inf or -inf (nothing for kNone).
