@@ -48,6 +48,12 @@ void csv_variable(Writer& w, const Variable& v) {
   } else {
     p = put_text(o, p, e, v.text, v.text_len);
   }
+  if (w.plain_tail_len != 0 && v.special == Special::kNone && !v.has_julian && !v.cut) {
+    std::memcpy(p, w.plain_tail, sizeof w.plain_tail);
+    out_commit_to(o, p + w.plain_tail_len);
+    ++w.variables;
+    return;
+  }
   *p++ = d;
   p = v.special != Special::kNone ? put_special(p, v.special) : put_null(p, w.style);
   *p++ = d;

@@ -72,6 +72,18 @@ void set_type_fields(Writer& w) {
   }
 }
 
+void set_plain_tail(Writer& w, bool raw) {
+  std::memset(w.plain_tail, 0, sizeof w.plain_tail);
+  w.plain_tail_len = 0;
+  if (w.format != Format::kCsv || raw) return;
+  const std::string d(1, w.how.delimiter);
+  const std::string null(w.style.null_text, w.style.null_len);
+  std::string tail = d + null + d + null + d + "false" + std::string(w.line_end);
+  if (tail.size() > sizeof w.plain_tail) return;
+  std::memcpy(w.plain_tail, tail.data(), tail.size());
+  w.plain_tail_len = tail.size();
+}
+
 void selected_variable(Writer& w, const Variable& v) {
   if (selected(w, v)) w.format_variable(w, v);
 }
@@ -99,6 +111,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
     set_null_text(w.style, csv_null(w, valid_utf8(options.null_text)));
   }
   set_type_fields(w);
+  set_plain_tail(w, options.raw);
   w.header = options.header;
   w.separator_len = format == Format::kJson || format == Format::kSql ? 1 + w.line_end_len : 0;
   w.table = quoted_identifier(w, options.table);

@@ -49,6 +49,11 @@ struct Writer {
   // fixed-size copy.
   char type_field[128][32];
   unsigned char type_len[128];
+  // CSV: what ends a record after its value when it has no text, julian
+  // or cut field and no --raw ones, padded for a fixed-size copy; its
+  // length is 0 when it is too long for that.
+  char plain_tail[32];
+  std::size_t plain_tail_len = 0;
   bool raw = false;  // --raw: header, raw and tail fields
   std::string tail;  // --raw, json: the current file's tail, in hex
   // SQL
