@@ -156,7 +156,9 @@ std::string title_text(const Writer& w, std::string_view before, const std::stri
 
 void set_position_text(Writer& w, std::size_t position) {
   w.position = position;
-  w.position_len = static_cast<std::size_t>(put_count(w.position_text, position) - w.position_text);
+  w.position_text[0] = '0';
+  char* digits = w.position_text + 1;
+  w.position_len = static_cast<std::size_t>(put_count(digits, position) - digits);
 }
 
 void set_file_prefix(Writer& w, std::string prefix) {

@@ -62,8 +62,10 @@ struct Writer {
   std::string insert_head;     // what starts an INSERT statement
   std::size_t batch_rows = 0;  // rows in the INSERT statement open
   std::size_t batch_text = 0;  // their text bytes
-  std::size_t position = 0;    // the last position written, and its digits
-  char position_text[24];
+  // The last position written, and its digits after a '0' that stops the
+  // count on of all nines.
+  std::size_t position = 0;
+  char position_text[1 + 24];
   std::size_t position_len = 0;
   // Every format
   VariableFn format_variable = nullptr;   // the format's record of a variable
@@ -138,15 +140,15 @@ void set_file_prefix(Writer& w, std::string prefix);
 // the digits of the last one are counted on rather than formed afresh.
 void set_position_text(Writer& w, std::size_t position);
 inline char* put_position(char* p, Writer& w, std::size_t position) {
-  if (position != w.position + 1 || w.position_text[0] == '9') {
-    set_position_text(w, position);
-  } else {
-    char* last = w.position_text + w.position_len - 1;
-    while (*last == '9') *last-- = '0';  // the first digit is no 9
+  char* last = w.position_text + w.position_len;
+  if (position == w.position + 1) {
+    while (*last == '9') *last-- = '0';
     ++*last;
     w.position = position;
   }
-  std::memcpy(p, w.position_text, sizeof w.position_text);
+  // A position not next, or all nines before, takes its digits afresh.
+  if (w.position != position || last == w.position_text) set_position_text(w, position);
+  std::memcpy(p, w.position_text + 1, sizeof w.position_text - 1);
   return p + w.position_len;
 }
 
