@@ -50,7 +50,7 @@ struct Escaping {
 
 // load_u64le as one load where the host is little-endian, in a form
 // small enough that compilers inline it wherever it is used.
-inline std::uint64_t load_word(const unsigned char* p) {
+[[gnu::always_inline]] inline std::uint64_t load_word(const unsigned char* p) {
   if constexpr (std::endian::native == std::endian::little) {
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -65,7 +65,7 @@ inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
 // Whether the 8 bytes of w are all plain in t (t.quick set): each is
 // written as itself and, in CSV, needs no quotes.
-inline bool all_plain(const EscapeTable& t, std::uint64_t w) {
+[[gnu::always_inline]] inline bool all_plain(const EscapeTable& t, std::uint64_t w) {
   // Each term marks a failing byte in its top bit, the other bits being
   // dropped at the end: a byte below the low one gets it from the
   // subtraction, and a special one from the subtraction after the XOR. A
@@ -88,7 +88,8 @@ inline void build_escape_table(EscapeTable& t, Format format, const CodePage& pa
 char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n);
 
 // One byte through the table.
-inline char* put_escaped_byte(char* p, const EscapeTable& t, unsigned char b) {
+[[gnu::always_inline]] inline char* put_escaped_byte(char* p, const EscapeTable& t,
+                                                     unsigned char b) {
   std::memcpy(p, t.bytes[b], sizeof t.bytes[b]);
   return p + t.len[b];
 }
@@ -109,7 +110,8 @@ inline constexpr std::uint64_t kLowBytes[9] = {0,
 // overlapping the first) answers for them, a name shorter than a word
 // filled up with a byte that passes it; the byte by byte test answers
 // when it fails, or when the table has no word test.
-inline bool name_is_simple(const EscapeTable& t, const unsigned char* name, std::size_t n) {
+[[gnu::always_inline]] inline bool name_is_simple(const EscapeTable& t, const unsigned char* name,
+                                                  std::size_t n) {
   if (t.quick) {
     std::uint64_t w = load_word(name);
     if (n <= 8) {
@@ -127,7 +129,8 @@ inline bool name_is_simple(const EscapeTable& t, const unsigned char* name, std:
 // A name, the first n of its kNameSize bytes, through the table, with one
 // fixed-size copy when it is simple. The room at p must hold 8 *
 // kNameSize bytes.
-inline char* put_name(char* p, const EscapeTable& t, const unsigned char* name, std::size_t n) {
+[[gnu::always_inline]] inline char* put_name(char* p, const EscapeTable& t,
+                                             const unsigned char* name, std::size_t n) {
   if (!name_is_simple(t, name, n)) return put_escaped(p, t, name, n);
   std::memcpy(p, name, kNameSize);
   return p + n;

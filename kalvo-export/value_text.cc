@@ -27,10 +27,6 @@ constexpr SmallNumbers make_small_numbers() {
   return s;
 }
 
-// "-MM-DD" of each month and day, at month * 32 + day, padded to 8 bytes.
-struct MonthDays {
-  char text[13 * 32][8];
-};
 constexpr MonthDays make_month_days() {
   MonthDays m{};
   for (int month = 1; month <= 12; ++month) {
@@ -46,20 +42,13 @@ constexpr MonthDays make_month_days() {
   }
   return m;
 }
-constexpr MonthDays kMonthDays = make_month_days();
 
 }  // namespace
 
 constexpr SmallNumbers kSmallNumbers = make_small_numbers();
+constexpr MonthDays kMonthDays = make_month_days();
 
 char* put_count(char* p, std::size_t v) { return std::to_chars(p, p + 24, v).ptr; }
-
-char* put_iso_date(char* p, const CivilDate& d) {
-  put_pair(p, d.year / 100);
-  put_pair(p + 2, d.year % 100);
-  std::memcpy(p + 4, kMonthDays.text[d.month * 32 + d.day], 8);
-  return p + 10;
-}
 
 char* put_special(char* p, Special s) {
   // Padded to 4 bytes each, and copied whole: nan, inf, -inf, or nothing.

@@ -123,7 +123,7 @@ inline constexpr std::size_t kBatchText = 128 * 1024;
 // the end. The room after it is kRecordRoom (put.h). A prefix longer than
 // kPrefixCopy goes through begin_long_record.
 char* begin_long_record(Writer& w, std::size_t skip);
-inline char* begin_record(Writer& w, bool first = false) {
+[[gnu::always_inline]] inline char* begin_record(Writer& w, bool first = false) {
   std::size_t skip = first ? w.separator_len : 0;
   std::size_t n = w.file_prefix.size();
   if (n > kPrefixCopy) return begin_long_record(w, skip);
@@ -139,7 +139,7 @@ void set_file_prefix(Writer& w, std::string prefix);
 // A variable's position in its file. Positions mostly go up by one, so
 // the digits of the last one are counted on rather than formed afresh.
 void set_position_text(Writer& w, std::size_t position);
-inline char* put_position(char* p, Writer& w, std::size_t position) {
+[[gnu::always_inline]] inline char* put_position(char* p, Writer& w, std::size_t position) {
   char* last = w.position_text + w.position_len;
   if (position == w.position + 1) {
     while (*last == '9') *last-- = '0';
@@ -153,13 +153,13 @@ inline char* put_position(char* p, Writer& w, std::size_t position) {
 }
 
 // The type field of v, with the text around it (type_field).
-inline char* put_type_field(char* p, const Writer& w, const Variable& v) {
+[[gnu::always_inline]] inline char* put_type_field(char* p, const Writer& w, const Variable& v) {
   std::memcpy(p, w.type_field[v.type & 0x7F], sizeof w.type_field[0]);
   return p + w.type_len[v.type & 0x7F];
 }
 
 // The line end of the output's structure.
-inline char* put_line_end(char* p, const Writer& w) {
+[[gnu::always_inline]] inline char* put_line_end(char* p, const Writer& w) {
   std::memcpy(p, w.line_end_copy, sizeof w.line_end_copy);
   return p + w.line_end_len;
 }
