@@ -154,8 +154,11 @@ void set_position_text(Writer& w, std::size_t position);
 
 // The type field of v, with the text around it (type_field).
 [[gnu::always_inline]] inline char* put_type_field(char* p, const Writer& w, const Variable& v) {
-  std::memcpy(p, w.type_field[v.type & 0x7F], sizeof w.type_field[0]);
-  return p + w.type_len[v.type & 0x7F];
+  // Read once: the copy might overwrite v for all the compiler knows.
+  unsigned letter = v.type & 0x7F;
+  std::size_t n = w.type_len[letter];
+  std::memcpy(p, w.type_field[letter], sizeof w.type_field[0]);
+  return p + n;
 }
 
 // The line end of the output's structure.
