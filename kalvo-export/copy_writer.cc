@@ -30,9 +30,7 @@ void copy_variable(Writer& w, const Variable& v) {
   p = put_position(p, w, v.position);
   *p++ = '\t';
   p = put_name(p, e, v.name, v.name_len);
-  *p++ = '\t';
-  if (v.type != 0) p = put_escaped_byte(p, e, v.type);  // the NUL type: the empty text
-  *p++ = '\t';
+  p = put_type_field(p, w, v);
   p = put_sizes(p, v, "\t");
   *p++ = '\t';
   // character_value, numeric_value, date_value, logical_value.
@@ -62,6 +60,7 @@ void copy_variable(Writer& w, const Variable& v) {
     p = put(p, v.cut ? "\tt" : "\tf");
   }
   out_commit_to(o, put_line_end(p, w));
+  ++w.variables;
 }
 
 void copy_finish(Writer& w) {

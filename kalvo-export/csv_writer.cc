@@ -34,10 +34,7 @@ void csv_variable(Writer& w, const Variable& v) {
   } else {
     p = put_csv_field(p, e, v.name, v.name_len);
   }
-  *p++ = d;
-  std::memcpy(p, w.type_field[v.type & 0x7F], sizeof w.type_field[0]);
-  p += w.type_len[v.type & 0x7F];
-  *p++ = d;
+  p = put_type_field(p, w, v);
   p = put_small(p, v.width);
   *p++ = d;
   p = put_small(p, v.decimals);
@@ -51,6 +48,12 @@ void csv_variable(Writer& w, const Variable& v) {
   } else {
     p = put_text(o, p, e, v.text, v.text_len);
   }
+  if (w.plain_tail_len != 0 && v.special == Special::kNone && !v.has_julian && !v.cut) {
+    std::memcpy(p, w.plain_tail, sizeof w.plain_tail);
+    out_commit_to(o, p + w.plain_tail_len);
+    ++w.variables;
+    return;
+  }
   *p++ = d;
   p = v.special != Special::kNone ? put_special(p, v.special) : put_null(p, w.style);
   *p++ = d;
@@ -60,6 +63,7 @@ void csv_variable(Writer& w, const Variable& v) {
   if (w.raw) p = put_raw_csv(o, p, v, d);
   p = put_line_end(p, w);
   out_commit_to(o, p);
+  ++w.variables;
 }
 
 }  // namespace kalvo

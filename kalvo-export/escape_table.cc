@@ -102,18 +102,24 @@ bool csv_special(char32_t c, char delimiter) {
 // as not plain here, so that a word that passes needs no quotes either.
 void set_quick_test(EscapeTable& t, unsigned char low) {
   int count = 0;
-  unsigned char special[3] = {0xFF, 0xFF, 0xFF};  // 0xFF fails the test anyway
+  unsigned char special[3] = {0x7F, 0x7F, 0x7F};  // 0x7F fails the test anyway
+  int fill = -1;
   t.quick = true;
   for (int b = low; b <= 0x7E; ++b) {
-    if (t.plain[b] && !t.needs_quotes[b]) continue;
+    if (t.plain[b] && !t.needs_quotes[b]) {
+      if (fill < 0) fill = b;
+      continue;
+    }
     if (count == 3) {
       t.quick = false;
       break;
     }
     special[count++] = static_cast<unsigned char>(b);
   }
-  t.quick_low = low;
+  if (fill < 0) t.quick = false;
+  t.quick_lows = kOnes * low;
   for (int i = 0; i < 3; ++i) t.quick_special[i] = kOnes * special[i];
+  t.quick_fill = kOnes * static_cast<unsigned char>(fill < 0 ? 0 : fill);
 }
 
 }  // namespace
@@ -138,17 +144,24 @@ void build_escape_table(EscapeTable& t, const Escaping& how, const CodePage& pag
 
 namespace {
 
-// put_escaped's loop; with quotes set, it also tells whether any byte makes
-// a CSV field quoted.
+// What escape_bytes wrote: its end, and whether any byte makes a CSV field
+// quoted (returned as a value: a flag written through a pointer to the
+// caller's local would cost the caller a stack guard).
+struct Escaped {
+  char* end;
+  bool quotes;
+};
+
+// put_escaped's loop; with kQuotes set, it also tells whether any byte
+// makes a CSV field quoted.
 template <bool kQuotes>
-char* escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n,
-                   bool* quotes) {
+Escaped escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
   const unsigned char* end = s + n;
   bool any = false;
   while (s < end) {
     // Whole words of plain bytes are copied as they are.
     if (t.quick) {
-      while (end - s >= 8 && all_plain(t, load_u64le(s))) {
+      while (end - s >= 8 && all_plain(t, load_word(s))) {
         std::memcpy(p, s, 8);
         p += 8;
         s += 8;
@@ -164,14 +177,13 @@ char* escape_bytes(char* p, const EscapeTable& t, const unsigned char* s, std::s
       if constexpr (kQuotes) any |= t.needs_quotes[*s];
     }
   }
-  if constexpr (kQuotes) *quotes = any;
-  return p;
+  return Escaped{p, any};
 }
 
 }  // namespace
 
 char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n) {
-  return escape_bytes<false>(p, t, s, n, nullptr);
+  return escape_bytes<false>(p, t, s, n).end;
 }
 
 bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_t n) {
@@ -180,7 +192,7 @@ bool field_needs_quotes(const EscapeTable& t, const unsigned char* s, std::size_
   if (t.quick) {
     // A word that passes the quick test holds nothing that needs quotes.
     for (; n - i >= 8; i += 8)
-      if (!all_plain(t, load_u64le(s + i))) break;
+      if (!all_plain(t, load_word(s + i))) break;
   }
   for (; i < n; ++i)
     if (t.needs_quotes[s[i]]) return true;
@@ -191,10 +203,9 @@ char* put_csv_field(char* p, const EscapeTable& t, const unsigned char* s, std::
   // Written in place, and moved on by one for its opening quote in the
   // rare case that it turns out to need quotes.
   char* start = p;
-  bool quote;
-  p = escape_bytes<true>(p, t, s, n, &quote);
-  quote |= n == 0;  // "" is the empty text; an unquoted empty field is null
-  if (!quote) return p;
+  Escaped e = escape_bytes<true>(p, t, s, n);
+  p = e.end;
+  if (!e.quotes && n != 0) return p;  // "" is the empty text; an unquoted empty field is null
   std::memmove(start + 1, start, static_cast<std::size_t>(p - start));
   *start = '"';
   p[1] = '"';

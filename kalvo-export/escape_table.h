@@ -3,6 +3,7 @@
 #ifndef KALVO_EXPORT_ESCAPE_TABLE_H_
 #define KALVO_EXPORT_ESCAPE_TABLE_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,12 +29,15 @@ struct EscapeTable {
   bool needs_quotes[256];  // CSV: a field holding this character is quoted
   bool simple[256];        // plain, and no cause for quotes
   char delimiter;          // CSV: the field separator
-  // For the test of 8 bytes at once: every byte from quick_low to 0x7E is
-  // plain but the (up to 3) quick_special ones, each repeated in all 8
-  // bytes of its word. quick is false when the table allows no such test.
+  // For the test of 8 bytes at once: every byte from a low one (repeated in
+  // all 8 bytes of quick_lows) to 0x7E is plain but the (up to 3)
+  // quick_special ones, each repeated so too. quick is false when the
+  // table allows no such test. quick_fill: a byte that passes it, repeated,
+  // to fill up a word that holds a shorter text.
   bool quick;
-  unsigned char quick_low;
+  std::uint64_t quick_lows;
   std::uint64_t quick_special[3];
+  std::uint64_t quick_fill;
 };
 
 // How a format escapes: the format, CSV's separator (',' or another ASCII
@@ -44,17 +48,33 @@ struct Escaping {
   SqlDialect dialect = SqlDialect::kStandard;
 };
 
+// load_u64le as one load where the host is little-endian, in a form
+// small enough that compilers inline it wherever it is used.
+[[gnu::always_inline]] inline std::uint64_t load_word(const unsigned char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  } else {
+    return load_u64le(p);
+  }
+}
+
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
 // Whether the 8 bytes of w are all plain in t (t.quick set): each is
 // written as itself and, in CSV, needs no quotes.
-inline bool all_plain(const EscapeTable& t, std::uint64_t w) {
-  // A byte above 0x7E has its top bit set, or gets it by the +1.
-  std::uint64_t bad = ((w + kOnes) | w) & kHighs;
-  if (t.quick_low != 0) bad |= (w - kOnes * t.quick_low) & ~w & kHighs;  // a byte below
-  for (std::uint64_t special : t.quick_special) bad |= zero_bytes(w ^ special);
-  return bad == 0;
+[[gnu::always_inline]] inline bool all_plain(const EscapeTable& t, std::uint64_t w) {
+  // Each term marks a failing byte in its top bit, the other bits being
+  // dropped at the end: a byte below the low one gets it from the
+  // subtraction, and a special one from the subtraction after the XOR. A
+  // byte above 0x7E has it after the +1, but for 0xFF, which has it after
+  // the subtraction of the low one (0 or 0x20). A borrow or carry marks
+  // bytes only above one that fails.
+  std::uint64_t bad = (w + kOnes) | (w - t.quick_lows) | ((w ^ t.quick_special[0]) - kOnes) |
+                      ((w ^ t.quick_special[1]) - kOnes) | ((w ^ t.quick_special[2]) - kOnes);
+  return (bad & kHighs) == 0;
 }
 
 // Builds the escape table of a format from the code page.
@@ -68,21 +88,49 @@ inline void build_escape_table(EscapeTable& t, Format format, const CodePage& pa
 char* put_escaped(char* p, const EscapeTable& t, const unsigned char* s, std::size_t n);
 
 // One byte through the table.
-inline char* put_escaped_byte(char* p, const EscapeTable& t, unsigned char b) {
+[[gnu::always_inline]] inline char* put_escaped_byte(char* p, const EscapeTable& t,
+                                                     unsigned char b) {
   std::memcpy(p, t.bytes[b], sizeof t.bytes[b]);
   return p + t.len[b];
 }
 
-// A name, the first n of its kNameSize bytes, through the table. A name
-// is a few bytes, mostly plain: one test per byte and one fixed-size copy
-// cost less than the word test. The room at p must hold 8 * kNameSize
-// bytes.
-inline bool name_is_simple(const EscapeTable& t, const unsigned char* name, std::size_t n) {
+// The low n bytes of a word set, for n from 0 to 8.
+inline constexpr std::uint64_t kLowBytes[9] = {0,
+                                               0xFF,
+                                               0xFFFF,
+                                               0xFFFFFF,
+                                               0xFFFFFFFF,
+                                               0xFFFFFFFFFF,
+                                               0xFFFFFFFFFFFF,
+                                               0xFFFFFFFFFFFFFF,
+                                               0xFFFFFFFFFFFFFFFF};
+
+// Whether the first n of the kNameSize bytes at name are all simple in t.
+// Names are mostly plain: one word test (two for n > 8, the second
+// overlapping the first) answers for them, a name shorter than a word
+// filled up with a byte that passes it; the byte by byte test answers
+// when it fails, or when the table has no word test.
+[[gnu::always_inline]] inline bool name_is_simple(const EscapeTable& t, const unsigned char* name,
+                                                  std::size_t n) {
+  if (t.quick) {
+    std::uint64_t w = load_word(name);
+    if (n <= 8) {
+      std::uint64_t keep = kLowBytes[n];
+      if (all_plain(t, (w & keep) | (t.quick_fill & ~keep))) return true;
+    } else if (all_plain(t, w) && all_plain(t, load_word(name + n - 8))) {
+      return true;
+    }
+  }
   bool simple = true;
   for (std::size_t i = 0; i < n; ++i) simple &= t.simple[name[i]];
   return simple;
 }
-inline char* put_name(char* p, const EscapeTable& t, const unsigned char* name, std::size_t n) {
+
+// A name, the first n of its kNameSize bytes, through the table, with one
+// fixed-size copy when it is simple. The room at p must hold 8 *
+// kNameSize bytes.
+[[gnu::always_inline]] inline char* put_name(char* p, const EscapeTable& t,
+                                             const unsigned char* name, std::size_t n) {
   if (!name_is_simple(t, name, n)) return put_escaped(p, t, name, n);
   std::memcpy(p, name, kNameSize);
   return p + n;

@@ -9,10 +9,12 @@
 
 namespace kalvo {
 
-// Each gets the title already made valid UTF-8.
+// Each gets the title already made valid UTF-8. Each *_variable writes
+// the record of a variable and counts it in w.variables.
 void json_start(Writer& w);
 void json_begin_file(Writer& w, const std::string& title);
 void json_variable(Writer& w, const Variable& v);
+void jsonl_variable(Writer& w, const Variable& v);
 void json_end_file(Writer& w);
 void json_finish(Writer& w);
 void csv_start(Writer& w);

@@ -25,15 +25,16 @@ void json_begin_file(Writer& w, const std::string& title) {
   set_file_prefix(w, "," + std::string(w.line_end) + "{\"name\":\"");
 }
 
-void json_variable(Writer& w, const Variable& v) {
+namespace {
+
+template <bool kLines>
+void put_variable(Writer& w, const Variable& v) {
   TextOut& o = *w.out;
   const EscapeTable& e = w.escape;
   // JSON: records after the first of a file start with their separator.
-  char* p = begin_record(w, w.variables == 0);
+  char* p = begin_record(w, !kLines && w.variables == 0);
   p = put_name(p, e, v.name, v.name_len);
-  p = put(p, "\",\"type\":\"");
-  if (v.type != 0) p = put_escaped_byte(p, e, v.type);
-  p = put(p, "\",\"width\":");
+  p = put_type_field(p, w, v);
   p = put_sizes(p, v, ",\"decimals\":");
   p = put(p, ",\"value\":");
   p = v.kind == ValueKind::kText ? put_quoted_text(o, p, e, v.text, v.text_len, '"')
@@ -50,9 +51,15 @@ void json_variable(Writer& w, const Variable& v) {
   if (v.cut) p = put(p, ",\"cut\":true");
   if (w.raw) p = put_raw_json(o, p, v);
   *p++ = '}';
-  if (w.format == Format::kJsonl) p = put_line_end(p, w);
+  if (kLines) p = put_line_end(p, w);
   out_commit_to(o, p);
+  ++w.variables;
 }
+
+}  // namespace
+
+void json_variable(Writer& w, const Variable& v) { put_variable<false>(w, v); }
+void jsonl_variable(Writer& w, const Variable& v) { put_variable<true>(w, v); }
 
 void json_end_file(Writer& w) {
   std::string tail;

@@ -6,33 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "put.h"
+
 namespace kalvo {
 namespace {
 
 constexpr int kMaxDecimals = 4;
 constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
 constexpr double kLimit = 1e15;  // m below it has at most 15 digits
-// 10^0 to 10^15.
-struct Tens {
-  std::uint64_t at[16];
-};
-constexpr Tens make_tens() {
-  Tens t{};
-  t.at[0] = 1;
-  for (int i = 1; i < 16; ++i) t.at[i] = t.at[i - 1] * 10;
-  return t;
-}
-constexpr Tens kTens = make_tens();
-
-// The digits of m (below 10^15; 1 for 0). bit_width * 1233 / 4096 is the
-// logarithm to base 10 of 2^bit_width, rounded down: the count of digits
-// or one less. m | 1 has as many digits as m (10^k - 1 is odd).
-int digit_count(std::uint64_t m) {
-  std::uint64_t x = m | 1;
-  int guess = static_cast<int>((std::bit_width(x) * 1233) >> 12);
-  return guess + (x >= kTens.at[guess] ? 1 : 0);
-}
-
 // m / 10^n, and m % 10^n in *frac, for n from 1 to kMaxDecimals: each with
 // a constant divisor, which compilers turn into a multiplication.
 std::uint64_t split_decimals(std::uint64_t m, int n, std::uint64_t* frac) {
@@ -54,7 +35,7 @@ std::uint64_t split_decimals(std::uint64_t m, int n, std::uint64_t* frac) {
 
 // d as the decimal m / 10^n with the fewest decimals n <= kMaxDecimals and
 // m < 10^15, when that is exact and fixed notation is the shortest form;
-// otherwise nullptr.
+// otherwise nullptr: for the values that put_quick_decimal does not take.
 //
 // Why this is std::to_chars's text: m and 10^n are exact doubles and the
 // division is rounded once, as reading the text back is, so the test below
@@ -96,20 +77,29 @@ char* put_short_decimal(char* p, double d) {
   return nullptr;
 }
 
-}  // namespace
-
-char* put_number(char* p, double d) {
-  // Negative zero keeps a decimal point: parsers that read "-0" as the
-  // integer 0 would lose its sign.
-  if (d == 0 && std::signbit(d)) {
-    std::memcpy(p, "-0.0", 4);
-    return p + 4;
-  }
-  return put_shortest(p, d);
+constexpr Tens make_tens() {
+  Tens t{};
+  t.at[0] = 1;
+  for (int i = 1; i < 16; ++i) t.at[i] = t.at[i - 1] * 10;
+  return t;
 }
 
-char* put_shortest(char* p, double d) {
-  if (char* end = put_short_decimal(p, d)) return end;
+constexpr PairKeeps make_pair_keeps() {
+  PairKeeps k{};
+  for (int v = 1; v < 100; ++v) k.at[v] = v % 10 == 0 ? 1 : 2;
+  return k;
+}
+
+}  // namespace
+
+constexpr Tens kTens = make_tens();
+constexpr PairKeeps kPairKeeps = make_pair_keeps();
+
+char* put_shortest_rest(char* p, double d) {
+  // Below kQuickLimit, no decimal of up to four places reads back as d
+  // when the quick path found none.
+  if (!(std::fabs(d) < kQuickLimit))
+    if (char* end = put_short_decimal(p, d)) return end;
   return std::to_chars(p, p + kNumberMax, d).ptr;
 }
 

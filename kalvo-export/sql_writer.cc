@@ -90,16 +90,9 @@ void sql_variable(Writer& w, const Variable& v) {
   if (w.batch_rows == 0) out_bytes(o, w.insert_head.data(), w.insert_head.size());
   char* p = begin_record(w, w.batch_rows == 0);
   p = put_position(p, w, v.position);
-  p = put(p, ", ");
-  *p++ = '\'';
+  p = put(p, ", '");
   p = put_name(p, e, v.name, v.name_len);
-  *p++ = '\'';
-  p = put(p, ", ");
-  // The type letter through its table entry ('' for the NUL type).
-  *p++ = '\'';
-  if (v.type != 0) p = put_escaped_byte(p, e, v.type);
-  *p++ = '\'';
-  p = put(p, ", ");
+  p = put_type_field(p, w, v);  // '' for the NUL type
   p = put_sizes(p, v, ", ");
   p = put(p, ", ");
   // character_value, numeric_value, date_value, logical_value: the value
@@ -124,17 +117,17 @@ void sql_variable(Writer& w, const Variable& v) {
   }
   // text, julian, cut: mostly NULL, NULL, FALSE.
   if (v.special == Special::kNone && !v.has_julian && !v.cut) {
-    p = put(p, "NULL, NULL, FALSE");
+    p = put(p, "NULL, NULL, FALSE)");
   } else {
     p = v.special != Special::kNone ? put(put_special(put(p, "'"), v.special), "', ")
                                     : put(p, "NULL, ");
     p = v.has_julian ? put_sql_number(p, w, v.julian) : put(p, "NULL");
-    p = v.cut ? put(p, ", TRUE") : put(p, ", FALSE");
+    p = v.cut ? put(p, ", TRUE)") : put(p, ", FALSE)");
   }
-  *p++ = ')';
   out_commit_to(o, p);
   std::size_t text_len = v.kind == ValueKind::kText ? v.text_len : 0;
   if (sql_row_ends_statement(w.batch_rows, w.batch_text, text_len)) end_statement(w);
+  ++w.variables;
 }
 
 void sql_finish(Writer& w) {

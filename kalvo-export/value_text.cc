@@ -27,28 +27,28 @@ constexpr SmallNumbers make_small_numbers() {
   return s;
 }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void put_pair(char* p, unsigned v) { std::memcpy(p, kDigitPairs + 2 * v, 2); }
+constexpr MonthDays make_month_days() {
+  MonthDays m{};
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day < 32; ++day) {
+      char* t = m.text[month * 32 + day];
+      t[0] = '-';
+      t[1] = static_cast<char>('0' + month / 10);
+      t[2] = static_cast<char>('0' + month % 10);
+      t[3] = '-';
+      t[4] = static_cast<char>('0' + day / 10);
+      t[5] = static_cast<char>('0' + day % 10);
+    }
+  }
+  return m;
+}
 
 }  // namespace
 
 constexpr SmallNumbers kSmallNumbers = make_small_numbers();
+constexpr MonthDays kMonthDays = make_month_days();
 
 char* put_count(char* p, std::size_t v) { return std::to_chars(p, p + 24, v).ptr; }
-
-char* put_iso_date(char* p, const CivilDate& d) {
-  put_pair(p, d.year / 100);
-  put_pair(p + 2, d.year % 100);
-  p[4] = '-';
-  put_pair(p + 5, d.month);
-  p[7] = '-';
-  put_pair(p + 8, d.day);
-  return p + 10;
-}
 
 char* put_special(char* p, Special s) {
   // Padded to 4 bytes each, and copied whole: nan, inf, -inf, or nothing.

@@ -22,14 +22,15 @@ struct SmallNumbers {
   unsigned char len[257];
 };
 extern const SmallNumbers kSmallNumbers;
-inline char* put_small(char* p, int v) {
+[[gnu::always_inline]] inline char* put_small(char* p, int v) {
   std::memcpy(p, kSmallNumbers.text[v + 1], 4);
   return p + kSmallNumbers.len[v + 1];
 }
 
 // The width and decimals columns, with between between them.
 template <std::size_t N>
-char* put_sizes(char* p, const Variable& v, const char (&between)[N]) {
+[[gnu::always_inline]] inline char* put_sizes(char* p, const Variable& v,
+                                              const char (&between)[N]) {
   p = put_small(p, v.width);
   std::memcpy(p, between, N - 1);
   return put_small(p + N - 1, v.decimals);
@@ -38,8 +39,19 @@ char* put_sizes(char* p, const Variable& v, const char (&between)[N]) {
 // A count, such as the position of a variable in its file.
 char* put_count(char* p, std::size_t v);
 
-// YYYY-MM-DD.
-char* put_iso_date(char* p, const CivilDate& d);
+// "-MM-DD" of each month and day, at month * 32 + day, padded to 8 bytes.
+struct MonthDays {
+  char text[13 * 32][8];
+};
+extern const MonthDays kMonthDays;
+
+// YYYY-MM-DD (of a kDate date), and 2 bytes of padding after it.
+[[gnu::always_inline]] inline char* put_iso_date(char* p, const CivilDate& d) {
+  put_pair(p, d.year / 100);
+  put_pair(p + 2, d.year % 100);
+  std::memcpy(p + 4, kMonthDays.text[d.month * 32 + d.day], 8);
+  return p + 10;
+}
 
 // The text of a special double: nan, inf or -inf (nothing for kNone).
 char* put_special(char* p, Special s);
@@ -64,7 +76,7 @@ struct ValueStyle {
 void set_null_text(ValueStyle& s, const std::string& text);
 
 // The null text of the style; the room at p holds 16 bytes more.
-inline char* put_null(char* p, const ValueStyle& s) {
+[[gnu::always_inline]] inline char* put_null(char* p, const ValueStyle& s) {
   if (s.null_len <= 16) {
     std::memcpy(p, s.null_text, 16);
   } else {
@@ -74,13 +86,13 @@ inline char* put_null(char* p, const ValueStyle& s) {
 }
 
 // The number of v (kNumber) as the style writes it.
-inline double number_of(const Variable& v, const ValueStyle& s) {
+[[gnu::always_inline]] inline double number_of(const Variable& v, const ValueStyle& s) {
   return s.round ? rounded_number(v.number, v.decimals) : v.number;
 }
 
 // The value of v when it is no text: a number, a date, a logical (true or
 // false) or the null text. Returns the end.
-inline char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
+[[gnu::always_inline]] inline char* put_scalar(char* p, const Variable& v, const ValueStyle& s) {
   switch (v.kind) {
     case ValueKind::kNumber:
       return put_number(p, number_of(v, s));

@@ -29,6 +29,65 @@ bool selected(const Writer& w, const Variable& v) {
 // Whether the SQL's rows go in a COPY (PostgreSQL's dialect).
 bool copies(const Writer& w) { return w.how.dialect == SqlDialect::kPostgresql; }
 
+VariableFn format_variable(const Writer& w) {
+  switch (w.format) {
+    case Format::kJson:
+      return json_variable;
+    case Format::kJsonl:
+      return jsonl_variable;
+    case Format::kCsv:
+      return csv_variable;
+    case Format::kSql:
+      break;
+  }
+  return copies(w) ? copy_variable : sql_variable;
+}
+
+// Each type letter's field with what comes around it in a record, from
+// the end of the name to the width: in CSV a field quoted as it must be,
+// and 0 (the NUL type) the empty text everywhere.
+void set_type_fields(Writer& w) {
+  const bool csv = w.format == Format::kCsv;
+  const std::string before = csv                        ? std::string(1, w.how.delimiter)
+                             : w.format != Format::kSql ? "\",\"type\":\""
+                             : copies(w)                ? "\t"
+                                                        : "', '";
+  const std::string after = csv                        ? std::string(1, w.how.delimiter)
+                            : w.format != Format::kSql ? "\",\"width\":"
+                            : copies(w)                ? "\t"
+                                                       : "', ";
+  for (int b = 0; b < 128; ++b) {
+    auto letter = static_cast<unsigned char>(b);
+    char field[8 + 2 + 8];  // as put_csv_field writes a byte, and its quotes
+    char* end = field;
+    if (csv) {
+      end = put_csv_field(field, w.escape, &letter, b != 0 ? 1 : 0);
+    } else if (b != 0) {
+      end = put_escaped_byte(field, w.escape, letter);
+    }
+    std::string text = before + std::string(field, end) + after;
+    std::memset(w.type_field[b], 0, sizeof w.type_field[b]);
+    std::memcpy(w.type_field[b], text.data(), text.size());
+    w.type_len[b] = static_cast<unsigned char>(text.size());
+  }
+}
+
+void set_plain_tail(Writer& w, bool raw) {
+  std::memset(w.plain_tail, 0, sizeof w.plain_tail);
+  w.plain_tail_len = 0;
+  if (w.format != Format::kCsv || raw) return;
+  const std::string d(1, w.how.delimiter);
+  const std::string null(w.style.null_text, w.style.null_len);
+  std::string tail = d + null + d + null + d + "false" + std::string(w.line_end);
+  if (tail.size() > sizeof w.plain_tail) return;
+  std::memcpy(w.plain_tail, tail.data(), tail.size());
+  w.plain_tail_len = tail.size();
+}
+
+void selected_variable(Writer& w, const Variable& v) {
+  if (selected(w, v)) w.format_variable(w, v);
+}
+
 }  // namespace
 
 void writer_init(Writer& w, const Options& options, const CodePage& page, TextOut& out,
@@ -50,16 +109,9 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
     set_null_text(w.style, "null");
   } else if (format == Format::kCsv) {
     set_null_text(w.style, csv_null(w, valid_utf8(options.null_text)));
-    for (int b = 0; b < 128; ++b) {
-      auto letter = static_cast<unsigned char>(b);
-      char field[8 + 2 + 8];  // as put_csv_field writes a byte, and its quotes
-      std::size_t n =
-          static_cast<std::size_t>(put_csv_field(field, w.escape, &letter, b != 0 ? 1 : 0) - field);
-      std::memset(w.type_field[b], 0, sizeof w.type_field[b]);
-      std::memcpy(w.type_field[b], field, n);
-      w.type_len[b] = static_cast<unsigned char>(n);
-    }
   }
+  set_type_fields(w);
+  set_plain_tail(w, options.raw);
   w.header = options.header;
   w.separator_len = format == Format::kJson || format == Format::kSql ? 1 + w.line_end_len : 0;
   w.table = quoted_identifier(w, options.table);
@@ -70,6 +122,8 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   set_position_text(w, 0);
   w.patterns.clear();
   for (const std::string& p : options.variables) w.patterns.push_back(compile_pattern(p));
+  w.format_variable = format_variable(w);
+  w.write_variable = w.patterns.empty() ? w.format_variable : selected_variable;
   w.page = &page;
   w.files = 0;
   w.variables = 0;
@@ -102,7 +156,9 @@ std::string title_text(const Writer& w, std::string_view before, const std::stri
 
 void set_position_text(Writer& w, std::size_t position) {
   w.position = position;
-  w.position_len = static_cast<std::size_t>(put_count(w.position_text, position) - w.position_text);
+  w.position_text[0] = '0';
+  char* digits = w.position_text + 1;
+  w.position_len = static_cast<std::size_t>(put_count(digits, position) - digits);
 }
 
 void set_file_prefix(Writer& w, std::string prefix) {
@@ -158,27 +214,6 @@ void writer_begin_file(Writer& w, std::string_view title) {
       break;
   }
   ++w.files;
-}
-
-void writer_variable(Writer& w, const Variable& v) {
-  if (!w.patterns.empty() && !selected(w, v)) return;
-  switch (w.format) {
-    case Format::kJson:
-    case Format::kJsonl:
-      json_variable(w, v);
-      break;
-    case Format::kCsv:
-      csv_variable(w, v);
-      break;
-    case Format::kSql:
-      if (copies(w)) {
-        copy_variable(w, v);
-      } else {
-        sql_variable(w, v);
-      }
-      break;
-  }
-  ++w.variables;
 }
 
 void writer_end_file(Writer& w) {

@@ -24,6 +24,10 @@ namespace kalvo {
 // A record prefix up to this long is copied as one fixed-size block.
 inline constexpr std::size_t kPrefixCopy = 64;
 
+struct Writer;
+// Writes one variable's record.
+using VariableFn = void (*)(Writer& w, const Variable& v);
+
 struct Writer {
   Format format = Format::kJson;
   TextOut* out = nullptr;
@@ -40,10 +44,16 @@ struct Writer {
   // and a line end), of this many bytes, which the first record leaves out.
   std::size_t separator_len = 0;
   bool header = true;  // CSV: the header row
-  // CSV: each type letter's field (0 for the NUL type: the empty text),
-  // padded for a fixed-size copy.
-  char type_field[128][16];
+  // Each type letter's field (0 for the NUL type: the empty text) with
+  // the record's text from the end of the name to the width, padded for a
+  // fixed-size copy.
+  char type_field[128][32];
   unsigned char type_len[128];
+  // CSV: what ends a record after its value when it has no text, julian
+  // or cut field and no --raw ones, padded for a fixed-size copy; its
+  // length is 0 when it is too long for that.
+  char plain_tail[32];
+  std::size_t plain_tail_len = 0;
   bool raw = false;  // --raw: header, raw and tail fields
   std::string tail;  // --raw, json: the current file's tail, in hex
   // SQL
@@ -52,10 +62,14 @@ struct Writer {
   std::string insert_head;     // what starts an INSERT statement
   std::size_t batch_rows = 0;  // rows in the INSERT statement open
   std::size_t batch_text = 0;  // their text bytes
-  std::size_t position = 0;    // the last position written, and its digits
-  char position_text[24];
+  // The last position written, and its digits after a '0' that stops the
+  // count on of all nines.
+  std::size_t position = 0;
+  char position_text[1 + 24];
   std::size_t position_len = 0;
   // Every format
+  VariableFn format_variable = nullptr;   // the format's record of a variable
+  VariableFn write_variable = nullptr;    // that, or --variables' test and then that
   std::vector<CompiledPattern> patterns;  // --variables; empty for all
   const CodePage* page = nullptr;         // for matching the names
   std::size_t files = 0;                  // files begun
@@ -78,7 +92,9 @@ void writer_start(Writer& w);
 // that are valid UTF-8 pass as they are; each byte of an invalid sequence
 // becomes U+FFFD.
 void writer_begin_file(Writer& w, std::string_view title);
-void writer_variable(Writer& w, const Variable& v);
+// A variable's record, when --variables selects it: through the function
+// that writer_init chose for the options, with no test of them per call.
+inline void writer_variable(Writer& w, const Variable& v) { w.write_variable(w, v); }
 void writer_end_file(Writer& w);
 
 // --raw: the file's trailing bytes, too few for a header (none after a cut
@@ -115,7 +131,7 @@ inline bool sql_row_ends_statement(std::size_t& rows, std::size_t& text, std::si
 // the end. The room after it is kRecordRoom (put.h). A prefix longer than
 // kPrefixCopy goes through begin_long_record.
 char* begin_long_record(Writer& w, std::size_t skip);
-inline char* begin_record(Writer& w, bool first = false) {
+[[gnu::always_inline]] inline char* begin_record(Writer& w, bool first = false) {
   std::size_t skip = first ? w.separator_len : 0;
   std::size_t n = w.file_prefix.size();
   if (n > kPrefixCopy) return begin_long_record(w, skip);
@@ -131,21 +147,30 @@ void set_file_prefix(Writer& w, std::string prefix);
 // A variable's position in its file. Positions mostly go up by one, so
 // the digits of the last one are counted on rather than formed afresh.
 void set_position_text(Writer& w, std::size_t position);
-inline char* put_position(char* p, Writer& w, std::size_t position) {
-  if (position != w.position + 1 || w.position_text[0] == '9') {
-    set_position_text(w, position);
-  } else {
-    char* last = w.position_text + w.position_len - 1;
-    while (*last == '9') *last-- = '0';  // the first digit is no 9
+[[gnu::always_inline]] inline char* put_position(char* p, Writer& w, std::size_t position) {
+  char* last = w.position_text + w.position_len;
+  if (position == w.position + 1) {
+    while (*last == '9') *last-- = '0';
     ++*last;
     w.position = position;
   }
-  std::memcpy(p, w.position_text, sizeof w.position_text);
+  // A position not next, or all nines before, takes its digits afresh.
+  if (w.position != position || last == w.position_text) set_position_text(w, position);
+  std::memcpy(p, w.position_text + 1, sizeof w.position_text - 1);
   return p + w.position_len;
 }
 
+// The type field of v, with the text around it (type_field).
+[[gnu::always_inline]] inline char* put_type_field(char* p, const Writer& w, const Variable& v) {
+  // Read once: the copy might overwrite v for all the compiler knows.
+  unsigned letter = v.type & 0x7F;
+  std::size_t n = w.type_len[letter];
+  std::memcpy(p, w.type_field[letter], sizeof w.type_field[0]);
+  return p + n;
+}
+
 // The line end of the output's structure.
-inline char* put_line_end(char* p, const Writer& w) {
+[[gnu::always_inline]] inline char* put_line_end(char* p, const Writer& w) {
   std::memcpy(p, w.line_end_copy, sizeof w.line_end_copy);
   return p + w.line_end_len;
 }

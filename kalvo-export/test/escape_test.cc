@@ -3,9 +3,11 @@
 // same answer, and what JSON gets parses back to the texts' characters.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "libkalvo_fe/code_page.h"
 #include "writer.h"
@@ -96,6 +98,79 @@ TEST(Escape, WordCopyMatchesTableForEveryFormatAndPage) {
           ASSERT_EQ(parsed.get<std::string>(), utf8_of(page, s)) << s;
         }
       }
+    }
+  }
+}
+
+// Every way of escaping, on ordinary and odd code pages.
+std::vector<EscapeTable> all_tables() {
+  std::vector<CodePage> pages(3);
+  EXPECT_EQ(load_code_page("CP437", pages[0]), "");
+  pages[1] = odd_page(2);
+  pages[2] = odd_page(5);
+  const Escaping ways[] = {{Format::kJson},
+                           {Format::kCsv, ','},
+                           {Format::kCsv, ';'},
+                           {Format::kCsv, 'A'},
+                           {Format::kCsv, '\t'},
+                           {Format::kSql, ',', SqlDialect::kStandard},
+                           {Format::kSql, ',', SqlDialect::kMysql},
+                           {Format::kSql, ',', SqlDialect::kPostgresql}};
+  std::vector<EscapeTable> tables;
+  for (const Escaping& how : ways) {
+    for (const CodePage& page : pages) {
+      tables.emplace_back();
+      build_escape_table(tables.back(), how, page);
+    }
+  }
+  return tables;
+}
+
+// The word test answers exactly: true when each of the 8 bytes is in the
+// ASCII range of the test and simple in the table, whatever the others.
+TEST(Escape, WordTestIsExactForEveryByteInEveryPlace) {
+  std::mt19937 rng(7);
+  for (const EscapeTable& t : all_tables()) {
+    if (!t.quick) continue;
+    auto low = static_cast<unsigned>(t.quick_lows & 0xFF);
+    auto passes = [&](unsigned b) { return b >= low && b < 0x7F && t.simple[b]; };
+    ASSERT_TRUE(passes(t.quick_fill & 0xFF));
+    ASSERT_TRUE(all_plain(t, t.quick_fill));
+    for (unsigned b = 0; b < 256; ++b) {
+      for (int at = 0; at < 8; ++at) {
+        std::uint64_t w = (t.quick_fill & ~(std::uint64_t{0xFF} << (8 * at))) | std::uint64_t{b}
+                                                                                    << (8 * at);
+        ASSERT_EQ(all_plain(t, w), passes(b)) << b << " at " << at;
+      }
+    }
+    for (int i = 0; i < 20000; ++i) {
+      std::uint64_t w = 0;
+      bool all = true;
+      for (int at = 0; at < 8; ++at) {
+        unsigned b = rng() % 4 == 0 ? rng() % 256 : 0x20 + rng() % 0x5F;
+        all = all && passes(b);
+        w |= std::uint64_t{b} << (8 * at);
+      }
+      ASSERT_EQ(all_plain(t, w), all) << std::hex << w;
+    }
+  }
+}
+
+// A name is simple when its own bytes are, of every length up to the
+// field's 11: the bytes after it in the field do not count.
+TEST(Escape, NameTestLooksAtTheNameOnly) {
+  std::mt19937 rng(11);
+  static const std::string odd = std::string("\"\\',;A\t\r\n\x01\x7f\x80\xc4\xff", 15);
+  for (const EscapeTable& t : all_tables()) {
+    for (int i = 0; i < 20000; ++i) {
+      unsigned char field[kNameSize];
+      for (unsigned char& b : field) {
+        b = static_cast<unsigned char>(rng() % 5 == 0 ? odd[rng() % odd.size()] : 'A' + rng() % 26);
+      }
+      std::size_t n = rng() % (kNameSize + 1);
+      bool simple = true;
+      for (std::size_t k = 0; k < n; ++k) simple = simple && t.simple[field[k]];
+      ASSERT_EQ(name_is_simple(t, field, n), simple) << n;
     }
   }
 }

@@ -43,6 +43,15 @@ TEST(ShortestNumber, EdgesMatchToChars) {
                           123456789012345.0,
                           12345678901.2345,
                           99999999999.9999,
+                          99999999999.99995,
+                          9.9999e10,
+                          1e11,
+                          1e11 + 0.5,
+                          1e10,
+                          123456.0,
+                          100000.5,
+                          1200000.0,
+                          25000000.0,
                           0.1,
                           0.05,
                           0.001,
@@ -83,6 +92,19 @@ TEST(ShortestNumber, RoundNumbersMatchToChars) {
       expect_same(-d);
       expect_same(d / 1e4);
     }
+  }
+}
+
+// Hundredths, thirds and ten-thousandths in a sweep, and multiples of
+// 100000, where the quick path hands over to scientific notation or to
+// the general algorithm.
+TEST(ShortestNumber, SweepsMatchToChars) {
+  for (int k = 0; k <= 300000; ++k) {
+    expect_same(k / 100.0);
+    expect_same(-k / 3.0);
+    expect_same(k / 10000.0);
+    expect_same(k * 100000.0);
+    expect_same(k * 333333.0 + 0.25);
   }
 }
 
