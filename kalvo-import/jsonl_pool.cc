@@ -96,8 +96,10 @@ void run(JsonlPool* pool) {
 
 JsonlPool* jsonl_pool_start(const Builder& b, const char* readable_end) {
   unsigned cores = usable_processors();
-  if (cores < 3) return nullptr;
-  unsigned workers = std::min(cores - 1, kMaxWorkers);
+  if (cores < 2) return nullptr;
+  // With two processors the importer's own thread mostly waits for the
+  // workers, whose parsing is most of the work: both processors parse.
+  unsigned workers = cores == 2 ? 2 : std::min(cores - 1, kMaxWorkers);
   auto* pool = new JsonlPool;
   pool->builder = b;
   pool->readable_end = readable_end;
