@@ -166,6 +166,12 @@ std::string read_blocks(JsonlReader& s) {
 
 std::string import_jsonl(InputBuffer& in, Importer& im) {
   simdjson::ondemand::parser line_parser, stream_parser;
+#ifdef SIMDJSON_THREADS_ENABLED
+  // The stream indexes its next batch on a thread of its own only where
+  // the pool's workers are not used, on one processor: there a thread
+  // only costs.
+  stream_parser.threaded = false;
+#endif
   Record r;
   JsonlReader s{in, im, line_parser, stream_parser, r, 0, nullptr, false};
   std::string problem = read_blocks(s);
