@@ -40,14 +40,14 @@ std::string read_layout(const std::vector<CsvField>& fields, std::size_t n, Layo
   return "";
 }
 
-std::string integer(const std::string& s, const char* what, long long& out) {
+std::string integer(std::string_view s, const char* what, long long& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   if (ec != std::errc() || end != s.data() + s.size())
     return std::string("column '") + what + "' is not an integer";
   return "";
 }
 
-std::string boolean(const std::string& s, const char* what, bool& out) {
+std::string boolean(std::string_view s, const char* what, bool& out) {
   if (s == "true" || s == "false") {
     out = s == "true";
     return "";
@@ -85,27 +85,27 @@ std::string read_record(const std::vector<CsvField>& fields, std::size_t n, cons
     return i >= 0 && static_cast<std::size_t>(i) < n ? &fields[static_cast<std::size_t>(i)]
                                                      : nullptr;
   };
-  auto text = [&](Column c) -> const std::string* {
+  auto text = [&](Column c) -> const std::string_view* {
     const CsvField* f = at(c);
     return f != nullptr ? &f->text : nullptr;
   };
-  if (const std::string* s = text(kFile)) r.file = *s;
-  if (const std::string* s = text(kName)) r.has_name = true, r.name = *s;
-  if (const std::string* s = text(kType)) r.has_type = true, r.type = *s;
+  if (const std::string_view* s = text(kFile)) r.file = *s;
+  if (const std::string_view* s = text(kName)) r.has_name = true, r.name = *s;
+  if (const std::string_view* s = text(kType)) r.has_type = true, r.type = *s;
   std::string p;
-  if (const std::string* s = text(kWidth); s && !s->empty())
+  if (const std::string_view* s = text(kWidth); s && !s->empty())
     r.has_width = true, p = integer(*s, "width", r.width);
-  if (const std::string* s = text(kDecimals); p.empty() && s && !s->empty())
+  if (const std::string_view* s = text(kDecimals); p.empty() && s && !s->empty())
     r.has_decimals = true, p = integer(*s, "decimals", r.decimals);
   if (const CsvField* f = at(kValue); p.empty() && f && r.has_type) p = read_value(*f, r);
-  if (const std::string* s = text(kText); p.empty() && s) r.special = *s;
-  if (const std::string* s = text(kJulian); p.empty() && s && !s->empty()) {
+  if (const std::string_view* s = text(kText); p.empty() && s) r.special = *s;
+  if (const std::string_view* s = text(kJulian); p.empty() && s && !s->empty()) {
     r.has_julian = true;
     if (!parse_number(s->data(), s->size(), r.julian)) p = "column 'julian' is not a number";
   }
-  if (const std::string* s = text(kCut); p.empty() && s && !s->empty())
+  if (const std::string_view* s = text(kCut); p.empty() && s && !s->empty())
     p = boolean(*s, "cut", r.cut);
-  if (const std::string* s = text(kHeader); p.empty() && s && !s->empty()) {
+  if (const std::string_view* s = text(kHeader); p.empty() && s && !s->empty()) {
     std::string bytes;
     r.has_header = true;
     if (std::string h = hex_to_bytes(s->data(), s->size(), bytes); !h.empty())
@@ -115,14 +115,14 @@ std::string read_record(const std::vector<CsvField>& fields, std::size_t n, cons
     else
       std::memcpy(r.header, bytes.data(), sizeof r.header);
   }
-  if (const std::string* s = text(kRaw); p.empty() && s && r.has_header) {
+  if (const std::string_view* s = text(kRaw); p.empty() && s && r.has_header) {
     r.has_raw = true;
     if (std::string h = hex_to_bytes(s->data(), s->size(), r.raw); !h.empty())
       p = "column 'raw': " + h;
   } else if (p.empty() && s && !s->empty()) {
     r.has_raw = true;  // raw bytes without a header: refused by the builder
   }
-  if (const std::string* s = text(kTail); p.empty() && s && !s->empty()) {
+  if (const std::string_view* s = text(kTail); p.empty() && s && !s->empty()) {
     r.has_tail = true;
     if (std::string h = hex_to_bytes(s->data(), s->size(), r.tail); !h.empty())
       p = "column 'tail': " + h;
