@@ -40,42 +40,46 @@ std::string read_layout(const std::vector<CsvField>& fields, std::size_t n, Layo
   return "";
 }
 
-std::string integer(std::string_view s, const char* what, long long& out) {
+// The readers of a column fail with p set, and leave p alone otherwise.
+bool integer(std::string_view s, const char* what, long long& out, std::string& p) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  if (ec != std::errc() || end != s.data() + s.size())
-    return std::string("column '") + what + "' is not an integer";
-  return "";
+  if (ec == std::errc() && end == s.data() + s.size()) return true;
+  p = std::string("column '") + what + "' is not an integer";
+  return false;
 }
 
-std::string boolean(std::string_view s, const char* what, bool& out) {
+bool boolean(std::string_view s, const char* what, bool& out, std::string& p) {
   if (s == "true" || s == "false") {
     out = s == "true";
-    return "";
+    return true;
   }
-  return std::string("column '") + what + "' is not true or false";
+  p = std::string("column '") + what + "' is not true or false";
+  return false;
 }
 
 // The value column by the type letter: C is always a text; for the others
 // an empty field is null.
-std::string read_value(const CsvField& f, Record& r) {
+bool read_value(const CsvField& f, Record& r, std::string& p) {
   r.has_value = true;
   if (r.type == "C") {
     r.kind = ValueKind::kString;
     r.text = f.text;
-    return "";
+    return true;
   }
-  if (f.text.empty() && !f.quoted) return "";
+  if (f.text.empty() && !f.quoted) return true;
   if (r.type == "N") {
     r.kind = ValueKind::kNumber;
-    if (!parse_number(f.text.data(), f.text.size(), r.number)) return "value is not a number";
-  } else if (r.type == "L") {
-    r.kind = ValueKind::kBool;
-    return boolean(f.text, "value", r.logical);
-  } else {
-    r.kind = ValueKind::kString;  // D, and a value for another letter, which is refused later
-    r.text = f.text;
+    if (parse_number(f.text.data(), f.text.size(), r.number)) return true;
+    p = "value is not a number";
+    return false;
   }
-  return "";
+  if (r.type == "L") {
+    r.kind = ValueKind::kBool;
+    return boolean(f.text, "value", r.logical, p);
+  }
+  r.kind = ValueKind::kString;  // D, and a value for another letter, which is refused later
+  r.text = f.text;
+  return true;
 }
 
 std::string read_record(const std::vector<CsvField>& fields, std::size_t n, const Layout& l,
@@ -94,17 +98,17 @@ std::string read_record(const std::vector<CsvField>& fields, std::size_t n, cons
   if (const std::string_view* s = text(kType)) r.has_type = true, r.type = *s;
   std::string p;
   if (const std::string_view* s = text(kWidth); s && !s->empty())
-    r.has_width = true, p = integer(*s, "width", r.width);
+    r.has_width = true, integer(*s, "width", r.width, p);
   if (const std::string_view* s = text(kDecimals); p.empty() && s && !s->empty())
-    r.has_decimals = true, p = integer(*s, "decimals", r.decimals);
-  if (const CsvField* f = at(kValue); p.empty() && f && r.has_type) p = read_value(*f, r);
+    r.has_decimals = true, integer(*s, "decimals", r.decimals, p);
+  if (const CsvField* f = at(kValue); p.empty() && f && r.has_type) read_value(*f, r, p);
   if (const std::string_view* s = text(kText); p.empty() && s) r.special = *s;
   if (const std::string_view* s = text(kJulian); p.empty() && s && !s->empty()) {
     r.has_julian = true;
     if (!parse_number(s->data(), s->size(), r.julian)) p = "column 'julian' is not a number";
   }
   if (const std::string_view* s = text(kCut); p.empty() && s && !s->empty())
-    p = boolean(*s, "cut", r.cut);
+    boolean(*s, "cut", r.cut, p);
   if (const std::string_view* s = text(kHeader); p.empty() && s && !s->empty()) {
     std::string bytes;
     r.has_header = true;
