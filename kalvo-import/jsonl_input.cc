@@ -105,7 +105,7 @@ std::string import_prepared(JsonlReader& s, LineChunk* chunk) {
 std::string import_chunks(JsonlReader& s, const char* p, const char* end) {
   for (;;) {
     while (p < end) {
-      const char* e = line_chunk_end(p, end);
+      const char* e = line_chunk_end(s.pool, p, end);
       if (!line_pool_queue(s.pool, p, e)) break;
       p = e;
     }

@@ -101,7 +101,7 @@ const char* prepare(void* state, const char* begin, const char* end, char* arena
 }  // namespace
 
 LineWork jsonl_line_work(const JsonlConfig& config) {
-  return {begin_worker, end_worker, prepare, &config};
+  return {begin_worker, end_worker, prepare, &config, 32 * 1024};
 }
 
 }  // namespace kalvo

@@ -15,12 +15,11 @@
 namespace kalvo {
 namespace {
 
-// A chunk is a few hundred of the export's lines: enough to keep the locks
-// rare, few enough that the workers' chunks stay small in memory.
-constexpr std::size_t kChunkSize = 32 * 1024;
 // What a chunk's records take prepared; a worker stops at one that would
-// not fit (a text padded to a great width, say).
-constexpr std::size_t kArenaSize = 2 * kChunkSize;
+// not fit (a text padded to a great width, say). Chunks are a few hundred
+// of the export's lines (LineWork's chunk_size): enough to keep the locks
+// rare, few enough that the workers' chunks stay small in memory.
+constexpr std::size_t kArenaSize = 64 * 1024;
 constexpr unsigned kMaxWorkers = 12;
 // How often a worker without work looks for more before it sleeps.
 constexpr int kLooks = 50;
@@ -124,9 +123,10 @@ void line_pool_stop(LinePool* pool) {
   delete pool;
 }
 
-const char* line_chunk_end(const char* p, const char* end) {
-  if (static_cast<std::size_t>(end - p) <= kChunkSize) return end;
-  const char* from = p + kChunkSize - 1;
+const char* line_chunk_end(const LinePool* pool, const char* p, const char* end) {
+  std::size_t size = pool->task.chunk_size;
+  if (static_cast<std::size_t>(end - p) <= size) return end;
+  const char* from = p + size - 1;
   const char* nl =
       static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
   return nl != nullptr ? nl + 1 : end;

@@ -29,6 +29,9 @@ struct LineWork {
   const char* (*prepare)(void* state, const char* begin, const char* end, char* arena,
                          std::size_t cap, std::size_t& used, std::size_t& lines);
   const void* config;  // the caller's, until line_pool_stop
+  // The bytes of a chunk: a few hundred lines, whose records fit in 64 KiB
+  // prepared.
+  std::size_t chunk_size;
 };
 
 // The workers for a machine of this many cores, or none (nullptr) on one
@@ -36,9 +39,9 @@ struct LineWork {
 LinePool* line_pool_start(const LineWork& work);
 void line_pool_stop(LinePool* pool);
 
-// The end of the chunk that begins at p, within [p, end), which ends after
-// a newline: after a newline, or end.
-const char* line_chunk_end(const char* p, const char* end);
+// The end of the pool's chunk that begins at p, within [p, end), which
+// ends after a newline: after a newline, or end.
+const char* line_chunk_end(const LinePool* pool, const char* p, const char* end);
 
 // Queues the lines [begin, end) (end follows a newline); false when every
 // slot is taken.
