@@ -21,8 +21,8 @@ struct CsvReader {
   std::size_t line = 1;  // the line the next row begins on
   LinePool* pool = nullptr;
   bool pool_tried = false;
-  bool more = false;  // a row the pool's caller began needs more input
-  CsvConfig config;   // the workers', while they run
+  bool try_pool = true;  // whether the buffer's whole lines may go to the pool
+  CsvConfig config;      // the workers', while they run
 };
 
 std::string place(const CsvReader& s, std::size_t row_line) {
@@ -93,13 +93,13 @@ std::string import_prepared(CsvReader& s, LineChunk* chunk, bool& past) {
       case Read::kRow:
         break;
       case Read::kMore:
-        past = s.more = true;
+        past = true;  // the pool is tried again once more is read
         return "";
       case Read::kFailed:
         return problem;
     }
   }
-  past = s.in.data + s.in.begin != end;
+  past = s.try_pool = s.in.data + s.in.begin != end;
   return "";
 }
 
@@ -131,8 +131,8 @@ const char* last_newline(const char* begin, const char* end) {
   return nullptr;
 }
 
-// Whether the whole lines of the buffer go to the pool, started when first
-// needed: once the layout is known, and only when there are enough of them.
+// The end of the buffer's whole lines when they go to the pool, started
+// when first needed: only when there are enough of them; else null.
 const char* pooled_end(CsvReader& s) {
   const char* begin = s.in.data + s.in.begin;
   const char* nl = last_newline(begin, s.in.data + s.in.end);
@@ -151,7 +151,14 @@ std::string read_rows(CsvReader& s) {
   bool have_layout = false;
   for (;;) {
     if (in.begin == in.end && in.eof) break;
-    if (const char* end = have_layout && !s.more ? pooled_end(s) : nullptr; end != nullptr) {
+    // The pool is tried once the layout is known, at the start of each block
+    // and after a row that went past a chunk's end.
+    const char* end = nullptr;
+    if (have_layout && s.try_pool) {
+      s.try_pool = false;
+      end = pooled_end(s);
+    }
+    if (end != nullptr) {
       if (std::string p = import_chunks(s, in.data + in.begin, end); !p.empty()) return p;
       continue;
     }
@@ -166,7 +173,7 @@ std::string read_rows(CsvReader& s) {
                  std::to_string(kInputBufferSize) + " bytes";
         input_fill(in);
         if (in.error != 0) return in.name + ": " + std::strerror(in.error);
-        s.more = false;
+        s.try_pool = true;
         break;
       case Read::kFailed:
         return problem;
@@ -178,7 +185,7 @@ std::string read_rows(CsvReader& s) {
 }  // namespace
 
 std::string import_csv(InputBuffer& in, Importer& im) {
-  CsvReader s{in, im, {}, {}, {}, 1, nullptr, false, false, {}};
+  CsvReader s{in, im, {}, {}, {}, 1, nullptr, false, true, {}};
   std::string problem = read_rows(s);
   line_pool_stop(s.pool);
   return problem;
