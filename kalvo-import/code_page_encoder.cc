@@ -49,8 +49,8 @@ void encoder_init(Encoder& e, const CodePage& page) {
   }
 }
 
-std::string encode_text(const Encoder& e, std::string_view utf8, std::string_view page_name,
-                        std::string& out) {
+std::string encode_any_text(const Encoder& e, std::string_view utf8, std::string_view page_name,
+                            std::string& out) {
   out.resize(utf8.size());
   std::size_t n = 0;
   std::size_t i = 0;

@@ -1,175 +1,194 @@
 #include "csv_input.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "csv_record.h"
+#include "csv_work.h"
+#include "line_pool.h"
 
 namespace kalvo {
 namespace {
 
-enum Column {
-  kFile,
-  kName,
-  kType,
-  kWidth,
-  kDecimals,
-  kValue,
-  kText,
-  kJulian,
-  kCut,
-  kHeader,
-  kRaw,
-  kTail,
-  kColumns
+// A block with fewer bytes of whole lines than this is read on one thread.
+constexpr std::size_t kPoolFrom = 256 * 1024;
+
+struct CsvReader {
+  InputBuffer& in;
+  Importer& im;
+  std::vector<CsvField> fields;
+  CsvLayout layout;
+  Record r;
+  std::size_t line = 1;  // the line the next row begins on
+  LinePool* pool = nullptr;
+  bool pool_tried = false;
+  bool try_pool = true;  // whether the buffer's whole lines may go to the pool
+  CsvConfig config;      // the workers', while they run
 };
 
-constexpr const char* kColumnNames[kColumns] = {"file",     "name",   "type", "width",
-                                                "decimals", "value",  "text", "julian",
-                                                "cut",      "header", "raw",  "tail"};
+std::string place(const CsvReader& s, std::size_t row_line) {
+  return s.in.name + ":" + std::to_string(row_line) + ": ";
+}
 
-struct Layout {
-  int at[kColumns];  // the field index of each column, or -1
-};
+std::string about(const Record& r) {
+  return r.has_name ? "variable " + std::string(r.name) + ": " : "";
+}
 
-std::string read_layout(const std::vector<CsvField>& fields, std::size_t n, Layout& l) {
-  for (int& a : l.at) a = -1;
-  for (std::size_t i = 0; i < n; ++i)
-    for (int c = 0; c < kColumns; ++c)
-      if (fields[i].text == kColumnNames[c] && l.at[c] < 0) l.at[c] = static_cast<int>(i);
-  for (Column c : {kName, kType, kValue})
-    if (l.at[c] < 0) return std::string("no column '") + kColumnNames[c] + "' in the header row";
+// The row in fields[0, n), which began on row_line, imported.
+std::string take_row(CsvReader& s, std::size_t n, std::size_t row_line) {
+  if (n == 1 && s.fields[0].text.empty() && !s.fields[0].quoted) return "";  // an empty line
+  record_clear(s.r);
+  std::string p = read_csv_record(s.fields, n, s.layout, s.r);
+  if (p.empty()) p = importer_record(s.im, s.r, true);
+  return p.empty() ? "" : place(s, row_line) + about(s.r) + p;
+}
+
+enum class Read : unsigned char { kRow, kMore, kFailed };
+
+// The next row of the buffer, read and imported (the header row: read as
+// the layout).
+Read read_row(CsvReader& s, bool have_layout, std::string& problem) {
+  InputBuffer& in = s.in;
+  std::size_t used = 0, lines = 0, n = 0;
+  CsvRow row = read_csv_row(in.data + in.begin, in.end - in.begin, in.eof, s.fields, n, &used,
+                            &lines, &problem);
+  if (row == CsvRow::kMore) return Read::kMore;
+  std::size_t row_line = s.line;
+  if (row == CsvRow::kBad) {
+    problem = place(s, row_line) + problem;
+    return Read::kFailed;
+  }
+  in.begin += used;
+  s.line += lines;
+  problem = have_layout ? take_row(s, n, row_line) : read_csv_layout(s.fields, n, s.layout);
+  if (problem.empty()) return Read::kRow;
+  if (!have_layout) problem = place(s, row_line) + problem;
+  return Read::kFailed;
+}
+
+// The records a worker prepared from the chunk, written in order; then the
+// rows from where it stopped, read here up to the chunk's end. *past: they
+// went past it (a quoted field over its last line), or need more input.
+std::string import_prepared(CsvReader& s, LineChunk* chunk, bool& past) {
+  Prepared pr;
+  std::size_t first = s.line;
+  while (line_chunk_next(chunk, pr)) {
+    if (std::string p = importer_built(s.im, pr); !p.empty()) {
+      // The row again, for the variable's name.
+      std::size_t n = 0, used = 0, lines = 0;
+      std::string unused;
+      read_csv_row(pr.line, pr.len, false, s.fields, n, &used, &lines, &unused);
+      record_clear(s.r);
+      read_csv_record(s.fields, n, s.layout, s.r);
+      return place(s, first + pr.index) + about(s.r) + p;
+    }
+  }
+  std::size_t lines = 0;
+  const char* end = nullptr;
+  const char* stop = line_chunk_stop(chunk, lines, end);
+  s.line = first + lines;
+  s.in.begin = static_cast<std::size_t>(stop - s.in.data);
+  while (s.in.data + s.in.begin < end) {
+    std::string problem;
+    switch (read_row(s, true, problem)) {
+      case Read::kRow:
+        break;
+      case Read::kMore:
+        past = true;  // the pool is tried again once more is read
+        return "";
+      case Read::kFailed:
+        return problem;
+    }
+  }
+  past = s.try_pool = s.in.data + s.in.begin != end;
   return "";
 }
 
-std::string integer(const std::string& s, const char* what, long long& out) {
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  if (ec != std::errc() || end != s.data() + s.size())
-    return std::string("column '") + what + "' is not an integer";
-  return "";
+// The whole lines [p, end) in chunks, prepared by the pool's workers.
+std::string import_chunks(CsvReader& s, const char* p, const char* end) {
+  for (;;) {
+    while (p < end) {
+      const char* e = line_chunk_end(s.pool, p, end);
+      if (!line_pool_queue(s.pool, p, e)) break;
+      p = e;
+    }
+    LineChunk* chunk = line_pool_wait(s.pool);
+    if (chunk == nullptr) return "";
+    bool past = false;
+    std::string problem = import_prepared(s, chunk, past);
+    line_pool_release(s.pool);
+    // The chunks queued after it begin where no row may.
+    if (!problem.empty() || past) {
+      line_pool_cancel(s.pool);
+      return problem;
+    }
+  }
 }
 
-std::string boolean(const std::string& s, const char* what, bool& out) {
-  if (s == "true" || s == "false") {
-    out = s == "true";
-    return "";
-  }
-  return std::string("column '") + what + "' is not true or false";
+// The last newline in [begin, end), or null.
+const char* last_newline(const char* begin, const char* end) {
+  for (const char* p = end; p > begin; --p)
+    if (p[-1] == '\n') return p - 1;
+  return nullptr;
 }
 
-// The value column by the type letter: C is always a text; for the others
-// an empty field is null.
-std::string read_value(const CsvField& f, Record& r) {
-  r.has_value = true;
-  if (r.type == "C") {
-    r.kind = ValueKind::kString;
-    r.text = f.text;
-    return "";
+// The end of the buffer's whole lines when they go to the pool, started
+// when first needed: only when there are enough of them; else null.
+const char* pooled_end(CsvReader& s) {
+  const char* begin = s.in.data + s.in.begin;
+  const char* nl = last_newline(begin, s.in.data + s.in.end);
+  if (nl == nullptr || static_cast<std::size_t>(nl + 1 - begin) < kPoolFrom) return nullptr;
+  // The fuzzer's check is told of every record, which the workers are not.
+  if (!s.pool_tried && s.im.written == nullptr) {
+    s.pool_tried = true;
+    s.config = {&s.im.builder, &s.layout};
+    s.pool = line_pool_start(csv_line_work(s.config));
   }
-  if (f.text.empty() && !f.quoted) return "";
-  if (r.type == "N") {
-    r.kind = ValueKind::kNumber;
-    if (!parse_number(f.text.data(), f.text.size(), r.number)) return "value is not a number";
-  } else if (r.type == "L") {
-    r.kind = ValueKind::kBool;
-    return boolean(f.text, "value", r.logical);
-  } else {
-    r.kind = ValueKind::kString;  // D, and a value for another letter, which is refused later
-    r.text = f.text;
-  }
-  return "";
+  return s.pool != nullptr ? nl + 1 : nullptr;
 }
 
-std::string read_record(const std::vector<CsvField>& fields, std::size_t n, const Layout& l,
-                        Record& r) {
-  auto at = [&](Column c) -> const CsvField* {
-    int i = l.at[c];
-    return i >= 0 && static_cast<std::size_t>(i) < n ? &fields[static_cast<std::size_t>(i)]
-                                                     : nullptr;
-  };
-  auto text = [&](Column c) -> const std::string* {
-    const CsvField* f = at(c);
-    return f != nullptr ? &f->text : nullptr;
-  };
-  if (const std::string* s = text(kFile)) r.file = *s;
-  if (const std::string* s = text(kName)) r.has_name = true, r.name = *s;
-  if (const std::string* s = text(kType)) r.has_type = true, r.type = *s;
-  std::string p;
-  if (const std::string* s = text(kWidth); s && !s->empty())
-    r.has_width = true, p = integer(*s, "width", r.width);
-  if (const std::string* s = text(kDecimals); p.empty() && s && !s->empty())
-    r.has_decimals = true, p = integer(*s, "decimals", r.decimals);
-  if (const CsvField* f = at(kValue); p.empty() && f && r.has_type) p = read_value(*f, r);
-  if (const std::string* s = text(kText); p.empty() && s) r.special = *s;
-  if (const std::string* s = text(kJulian); p.empty() && s && !s->empty()) {
-    r.has_julian = true;
-    if (!parse_number(s->data(), s->size(), r.julian)) p = "column 'julian' is not a number";
+std::string read_rows(CsvReader& s) {
+  InputBuffer& in = s.in;
+  bool have_layout = false;
+  for (;;) {
+    if (in.begin == in.end && in.eof) break;
+    // The pool is tried once the layout is known, at the start of each block
+    // and after a row that went past a chunk's end.
+    const char* end = nullptr;
+    if (have_layout && s.try_pool) {
+      s.try_pool = false;
+      end = pooled_end(s);
+    }
+    if (end != nullptr) {
+      if (std::string p = import_chunks(s, in.data + in.begin, end); !p.empty()) return p;
+      continue;
+    }
+    std::string problem;
+    switch (read_row(s, have_layout, problem)) {
+      case Read::kRow:
+        have_layout = true;
+        break;
+      case Read::kMore:
+        if (in.begin == 0 && in.end >= kInputBufferSize)
+          return in.name + ":" + std::to_string(s.line) + ": row longer than " +
+                 std::to_string(kInputBufferSize) + " bytes";
+        input_fill(in);
+        if (in.error != 0) return in.name + ": " + std::strerror(in.error);
+        s.try_pool = true;
+        break;
+      case Read::kFailed:
+        return problem;
+    }
   }
-  if (const std::string* s = text(kCut); p.empty() && s && !s->empty())
-    p = boolean(*s, "cut", r.cut);
-  if (const std::string* s = text(kHeader); p.empty() && s && !s->empty()) {
-    std::string bytes;
-    r.has_header = true;
-    if (std::string h = hex_to_bytes(s->data(), s->size(), bytes); !h.empty())
-      p = "column 'header': " + h;
-    else if (bytes.size() != sizeof r.header)
-      p = "column 'header' holds " + std::to_string(bytes.size()) + " bytes, not 32";
-    else
-      std::memcpy(r.header, bytes.data(), sizeof r.header);
-  }
-  if (const std::string* s = text(kRaw); p.empty() && s && r.has_header) {
-    r.has_raw = true;
-    if (std::string h = hex_to_bytes(s->data(), s->size(), r.raw); !h.empty())
-      p = "column 'raw': " + h;
-  } else if (p.empty() && s && !s->empty()) {
-    r.has_raw = true;  // raw bytes without a header: refused by the builder
-  }
-  if (const std::string* s = text(kTail); p.empty() && s && !s->empty()) {
-    r.has_tail = true;
-    if (std::string h = hex_to_bytes(s->data(), s->size(), r.tail); !h.empty())
-      p = "column 'tail': " + h;
-  }
-  return p;
+  return "";  // an empty input has no layout, and gives no file at all
 }
 
 }  // namespace
 
 std::string import_csv(InputBuffer& in, Importer& im) {
-  std::vector<CsvField> fields;
-  Layout layout;
-  bool have_layout = false;
-  Record r;
-  std::size_t line = 1;
-  for (;;) {
-    if (in.begin == in.end && in.eof) break;
-    std::size_t used = 0, lines = 0, n = 0;
-    std::string problem;
-    CsvRow row = read_csv_row(in.data + in.begin, in.end - in.begin, in.eof, fields, n, &used,
-                              &lines, &problem);
-    if (row == CsvRow::kMore) {
-      if (in.begin == 0 && in.end >= kInputBufferSize)
-        return in.name + ":" + std::to_string(line) + ": row longer than " +
-               std::to_string(kInputBufferSize) + " bytes";
-      input_fill(in);
-      if (in.error != 0) return in.name + ": " + std::strerror(in.error);
-      continue;
-    }
-    // The row's place, made only for a message.
-    auto at = [&, row_line = line] { return in.name + ":" + std::to_string(row_line) + ": "; };
-    if (row == CsvRow::kBad) return at() + problem;
-    in.begin += used;
-    line += lines;
-    if (!have_layout) {
-      if (std::string p = read_layout(fields, n, layout); !p.empty()) return at() + p;
-      have_layout = true;
-      continue;
-    }
-    if (n == 1 && fields[0].text.empty() && !fields[0].quoted) continue;  // an empty line
-    record_clear(r);
-    std::string p = read_record(fields, n, layout, r);
-    if (p.empty()) p = importer_record(im, r, true);
-    if (!p.empty()) return at() + (r.has_name ? "variable " + std::string(r.name) + ": " : "") + p;
-  }
-  if (!have_layout) return "";  // an empty input: no file at all
-  return "";
+  CsvReader s{in, im, {}, {}, {}, 1, nullptr, false, true, {}};
+  std::string problem = read_rows(s);
+  line_pool_stop(s.pool);
+  return problem;
 }
 
 }  // namespace kalvo

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "importer.h"
@@ -12,15 +13,20 @@
 
 namespace kalvo {
 
+// A field of a row: its text where it stands in the input, or, for a
+// quoted one with doubled quotes, in own.
 struct CsvField {
-  std::string text;
+  std::string_view text;
   bool quoted = false;
+  bool owned = false;
+  std::string own;
 };
 
 enum class CsvRow : unsigned char { kRow, kMore, kBad };
 
 // Reads one row from s[0, n) (the whole rest of the input when at_end).
-// kRow: fields hold it, *used the bytes it took, *lines its line ends.
+// kRow: fields hold it (their texts may point into s), *used the bytes it
+// took, *lines its line ends.
 // kMore: the row goes past n. kBad: *problem says why, *lines where.
 CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvField>& fields,
                     std::size_t& fields_used, std::size_t* used, std::size_t* lines,

@@ -1,6 +1,53 @@
+#include <array>
+
 #include "csv_input.h"
 
 namespace kalvo {
+namespace {
+
+// The bytes at which an unquoted field's plain run stops: its ends, a
+// quote (refused there), and a CR (which ends it only before an LF).
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> a{};
+  a[','] = a['\n'] = a['"'] = a['\r'] = true;
+  return a;
+}();
+
+bool stops(char c) { return kStops[static_cast<unsigned char>(c)]; }
+
+// The quoted field whose text begins at s[i] (after its opening quote) into
+// f, up to its closing quote; i is left after it.
+CsvRow read_quoted(const char* s, std::size_t n, bool at_end, CsvField& f, std::size_t& i,
+                   std::size_t* lines, std::string* problem) {
+  const std::size_t first = i;
+  for (;;) {
+    std::size_t start = i;
+    while (i < n && s[i] != '"') {
+      if (s[i] == '\n') ++*lines;
+      ++i;
+    }
+    if (f.owned) f.own.append(s + start, i - start);
+    if (i == n) {
+      if (!at_end) return CsvRow::kMore;
+      *problem = "quoted field not closed";
+      return CsvRow::kBad;
+    }
+    if (i + 1 == n && !at_end) return CsvRow::kMore;
+    if (i + 1 < n && s[i + 1] == '"') {
+      // A doubled quote: the text is copied from here on.
+      if (!f.owned) f.own.assign(s + first, i - first);
+      f.owned = true;
+      f.own += '"';
+      i += 2;
+      continue;
+    }
+    if (!f.owned) f.text = std::string_view(s + first, i - first);
+    ++i;
+    return CsvRow::kRow;
+  }
+}
+
+}  // namespace
 
 CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvField>& fields,
                     std::size_t& fields_used, std::size_t* used, std::size_t* lines,
@@ -8,52 +55,43 @@ CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvFi
   fields_used = 0;
   std::size_t i = 0;
   *lines = 0;
+  // The copied texts are pointed to once the row is whole: the vector may
+  // move its fields while it grows.
+  auto whole = [&](std::size_t bytes) {
+    for (std::size_t k = 0; k < fields_used; ++k)
+      if (fields[k].owned) fields[k].text = fields[k].own;
+    *used = bytes;
+    return CsvRow::kRow;
+  };
   for (;;) {
     if (fields_used == fields.size()) fields.emplace_back();
     CsvField& f = fields[fields_used++];
-    f.text.clear();
-    f.quoted = false;
+    f.text = {};
+    f.quoted = f.owned = false;
     if (i < n && s[i] == '"') {
       f.quoted = true;
       ++i;
-      for (;;) {
-        std::size_t start = i;
-        while (i < n && s[i] != '"') {
-          if (s[i] == '\n') ++*lines;
-          ++i;
-        }
-        f.text.append(s + start, i - start);
-        if (i == n) {
-          if (!at_end) return CsvRow::kMore;
-          *problem = "quoted field not closed";
-          return CsvRow::kBad;
-        }
-        if (i + 1 == n && !at_end) return CsvRow::kMore;
-        if (i + 1 < n && s[i + 1] == '"') {
-          f.text += '"';
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
-      }
+      if (CsvRow r = read_quoted(s, n, at_end, f, i, lines, problem); r != CsvRow::kRow) return r;
     } else {
       std::size_t start = i;
-      while (i < n && s[i] != ',' && s[i] != '\n' && s[i] != '"' &&
-             !(s[i] == '\r' && i + 1 < n && s[i + 1] == '\n'))
-        ++i;
+      for (;;) {
+        while (i < n && !stops(s[i])) ++i;
+        // A CR that no LF follows in the buffer is the field's own.
+        if (i < n && s[i] == '\r' && !(i + 1 < n && s[i + 1] == '\n')) {
+          ++i;
+          continue;
+        }
+        break;
+      }
       if (i < n && s[i] == '"') {
         *problem = "quote inside an unquoted field";
         return CsvRow::kBad;
       }
-      f.text.assign(s + start, i - start);
+      f.text = std::string_view(s + start, i - start);
     }
     if (i == n && !at_end) return CsvRow::kMore;
     if (i + 1 == n && s[i] == '\r' && !at_end) return CsvRow::kMore;
-    if (i == n) {
-      *used = i;
-      return CsvRow::kRow;
-    }
+    if (i == n) return whole(i);
     if (s[i] == ',') {
       ++i;
       continue;
@@ -61,13 +99,9 @@ CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvFi
     if (s[i] == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
     if (s[i] == '\n') {
       ++*lines;
-      *used = i + 1;
-      return CsvRow::kRow;
+      return whole(i + 1);
     }
-    if (s[i] == '\r' && i + 1 == n && at_end) {
-      *used = n;
-      return CsvRow::kRow;
-    }
+    if (s[i] == '\r' && i + 1 == n && at_end) return whole(n);
     *problem = "a quoted field runs on after its closing quote";
     return CsvRow::kBad;
   }

@@ -3,61 +3,49 @@
 #include <cstring>
 #include <string_view>
 
+#include "json_value.h"
+
 namespace kalvo {
 namespace {
 
 using simdjson::ondemand::json_type;
 using simdjson::ondemand::value;
 
-std::string syntax(simdjson::error_code e) { return simdjson::error_message(e); }
+std::string syntax(simdjson::error_code e) { return json_syntax_of(e); }
 
-std::string wrong(const char* key, const char* what) {
-  return std::string("field '") + key + "' is not " + what;
-}
-
-// A number's exact double, from its text (simdjson's own parse is exact
-// too; from_chars is what the rest of the program trusts).
-std::string read_number(value& v, const char* key, double& out) {
-  std::string_view token = v.raw_json_token();
-  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                            token.back() == '\r'))
-    token.remove_suffix(1);
-  if (!parse_number(token.data(), token.size(), out)) return wrong(key, "a number");
-  return "";
-}
-
-std::string read_integer(value& v, const char* key, long long& out) {
-  std::int64_t n;
-  if (auto e = v.get_int64().get(n); e)
-    return e == simdjson::INCORRECT_TYPE || e == simdjson::NUMBER_ERROR ? wrong(key, "an integer")
-                                                                        : syntax(e);
-  out = n;
-  return "";
-}
-
-std::string read_value(value& v, Record& r) {
+bool read_value(value& v, Record& r, std::string& p) {
   json_type t;
-  if (auto e = v.type().get(t); e) return syntax(e);
+  if (auto e = v.type().get(t); e) {
+    p = syntax(e);
+    return false;
+  }
   r.has_value = true;
   switch (t) {
     case json_type::null: {
       bool null = false;
-      if (auto e = v.is_null().get(null); e || !null) return e ? syntax(e) : "bad null";
+      if (auto e = v.is_null().get(null); e || !null) {
+        p = e ? syntax(e) : "bad null";
+        return false;
+      }
       r.kind = ValueKind::kNull;
-      return "";
+      return true;
     }
     case json_type::string:
       r.kind = ValueKind::kString;
-      return read_json_string(v, "value", r.text);
+      return read_string(v, "value", r.text, p);
     case json_type::number:
       r.kind = ValueKind::kNumber;
-      return read_number(v, "value", r.number);
+      return read_number(v, "value", r.number, p);
     case json_type::boolean:
       r.kind = ValueKind::kBool;
-      if (auto e = v.get_bool().get(r.logical); e) return syntax(e);
-      return "";
+      if (auto e = v.get_bool().get(r.logical); e) {
+        p = syntax(e);
+        return false;
+      }
+      return true;
     default:
-      return wrong("value", "a text, a number, true, false or null");
+      p = json_wrong("value", "a text, a number, true, false or null");
+      return false;
   }
 }
 
@@ -77,25 +65,36 @@ enum class Field : unsigned char {
   kTail
 };
 
-// The field a key names: by its length first, so that most keys are told
-// apart by one comparison.
-Field field_of(std::string_view k) {
-  switch (k.size()) {
-    case 3:
-      return k == "cut" ? Field::kCut : k == "raw" ? Field::kRaw : Field::kOther;
-    case 4:
-      return k == "name"   ? Field::kName
-             : k == "type" ? Field::kType
-             : k == "file" ? Field::kFile
-             : k == "text" ? Field::kText
-             : k == "tail" ? Field::kTail
-                           : Field::kOther;
-    case 5:
-      return k == "value" ? Field::kValue : k == "width" ? Field::kWidth : Field::kOther;
-    case 6:
-      return k == "julian" ? Field::kJulian : k == "header" ? Field::kHeader : Field::kOther;
-    case 8:
-      return k == "decimals" ? Field::kDecimals : Field::kOther;
+// The field that the key at k names (k is the key's first byte, after its
+// quote): its bytes up to the closing quote compared as they stand. The
+// export's keys are plain ASCII; a key spelled with escapes is taken for an
+// unknown one. The bytes compared lie within the key or its padded buffer.
+Field field_at(const char* k) {
+  auto is = [k](const char* key, std::size_t n) { return std::memcmp(k, key, n) == 0; };
+  switch (k[0]) {
+    case 'n':
+      return is("name\"", 5) ? Field::kName : Field::kOther;
+    case 't':
+      return is("type\"", 5)   ? Field::kType
+             : is("text\"", 5) ? Field::kText
+             : is("tail\"", 5) ? Field::kTail
+                               : Field::kOther;
+    case 'v':
+      return is("value\"", 6) ? Field::kValue : Field::kOther;
+    case 'w':
+      return is("width\"", 6) ? Field::kWidth : Field::kOther;
+    case 'd':
+      return is("decimals\"", 9) ? Field::kDecimals : Field::kOther;
+    case 'f':
+      return is("file\"", 5) ? Field::kFile : Field::kOther;
+    case 'j':
+      return is("julian\"", 7) ? Field::kJulian : Field::kOther;
+    case 'c':
+      return is("cut\"", 4) ? Field::kCut : Field::kOther;
+    case 'h':
+      return is("header\"", 7) ? Field::kHeader : Field::kOther;
+    case 'r':
+      return is("raw\"", 4) ? Field::kRaw : Field::kOther;
     default:
       return Field::kOther;
   }
@@ -104,101 +103,82 @@ Field field_of(std::string_view k) {
 }  // namespace
 
 std::string read_json_string(value& v, const char* key, std::string_view& out) {
-  // A string without escapes is taken where it stands (the parser has
-  // checked its UTF-8); only one with a backslash is unescaped.
-  std::string_view token = v.raw_json_token();
-  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                            token.back() == '\r'))
-    token.remove_suffix(1);
-  if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
-      token.find('\\') == std::string_view::npos) {
-    out = token.substr(1, token.size() - 2);
-    return "";
-  }
-  if (auto e = v.get_string().get(out); e)
-    return e == simdjson::INCORRECT_TYPE ? wrong(key, "a text") : syntax(e);
-  return "";
+  std::string p;
+  read_string(v, key, out, p);
+  return p;
 }
 
 std::string read_json_hex(value& v, const char* key, std::string& out) {
-  std::string_view s;
-  if (auto e = v.get_string().get(s); e)
-    return e == simdjson::INCORRECT_TYPE ? wrong(key, "a text") : syntax(e);
-  if (std::string p = hex_to_bytes(s.data(), s.size(), out); !p.empty())
-    return std::string("field '") + key + "': " + p;
-  return "";
+  std::string p;
+  read_hex(v, key, out, p);
+  return p;
 }
 
+namespace {
+
+bool read_header(value& v, Record& r, std::string& p) {
+  r.has_header = true;
+  std::string bytes;
+  if (!read_hex(v, "header", bytes, p)) return false;
+  if (bytes.size() != sizeof r.header) {
+    p = "field 'header' holds " + std::to_string(bytes.size()) + " bytes, not 32";
+    return false;
+  }
+  std::memcpy(r.header, bytes.data(), sizeof r.header);
+  return true;
+}
+
+bool read_field(Field f, value& v, Record& r, std::string& p) {
+  switch (f) {
+    case Field::kName:
+      r.has_name = true;
+      return read_string(v, "name", r.name, p);
+    case Field::kType:
+      r.has_type = true;
+      return read_string(v, "type", r.type, p);
+    case Field::kValue:
+      return read_value(v, r, p);
+    case Field::kWidth:
+      r.has_width = true;
+      return read_integer(v, "width", r.width, p);
+    case Field::kDecimals:
+      r.has_decimals = true;
+      return read_integer(v, "decimals", r.decimals, p);
+    case Field::kFile:
+      return read_string(v, "file", r.file, p);
+    case Field::kText:
+      return read_string(v, "text", r.special, p);
+    case Field::kJulian:
+      r.has_julian = true;
+      return read_number(v, "julian", r.julian, p);
+    case Field::kCut:
+      return read_bool(v, "cut", r.cut, p);
+    case Field::kHeader:
+      return read_header(v, r, p);
+    case Field::kRaw:
+      r.has_raw = true;
+      return read_hex(v, "raw", r.raw, p);
+    case Field::kTail:
+      r.has_tail = true;
+      return read_hex(v, "tail", r.tail, p);
+    case Field::kOther:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string read_json_record(simdjson::ondemand::object& object, Record& r) {
+  std::string p;
   for (auto field : object) {
-    // The keys are compared as they stand: the export's are plain ASCII,
-    // and a key spelled with escapes is taken for an unknown one.
     simdjson::ondemand::raw_json_string raw_key;
     if (auto e = field.key().get(raw_key); e) return syntax(e);
-    const char* k = raw_key.raw();
-    std::size_t len = 0;
-    while (k[len] != '"' && k[len] != '\\' && len < 16) ++len;
-    std::string_view key(k, k[len] == '"' ? len : 0);
     value v;
     if (auto e = field.value().get(v); e) return syntax(e);
-    std::string p;
-    switch (field_of(key)) {
-      case Field::kName:
-        r.has_name = true;
-        p = read_json_string(v, "name", r.name);
-        break;
-      case Field::kType:
-        r.has_type = true;
-        p = read_json_string(v, "type", r.type);
-        break;
-      case Field::kValue:
-        p = read_value(v, r);
-        break;
-      case Field::kWidth:
-        r.has_width = true;
-        p = read_integer(v, "width", r.width);
-        break;
-      case Field::kDecimals:
-        r.has_decimals = true;
-        p = read_integer(v, "decimals", r.decimals);
-        break;
-      case Field::kFile:
-        p = read_json_string(v, "file", r.file);
-        break;
-      case Field::kText:
-        p = read_json_string(v, "text", r.special);
-        break;
-      case Field::kJulian:
-        r.has_julian = true;
-        p = read_number(v, "julian", r.julian);
-        break;
-      case Field::kCut:
-        if (auto e = v.get_bool().get(r.cut); e)
-          p = e == simdjson::INCORRECT_TYPE ? wrong("cut", "true or false") : syntax(e);
-        break;
-      case Field::kHeader: {
-        r.has_header = true;
-        std::string bytes;
-        p = read_json_hex(v, "header", bytes);
-        if (p.empty() && bytes.size() != sizeof r.header)
-          p = "field 'header' holds " + std::to_string(bytes.size()) + " bytes, not 32";
-        if (p.empty()) std::memcpy(r.header, bytes.data(), sizeof r.header);
-        break;
-      }
-      case Field::kRaw:
-        r.has_raw = true;
-        p = read_json_hex(v, "raw", r.raw);
-        break;
-      case Field::kTail:
-        r.has_tail = true;
-        p = read_json_hex(v, "tail", r.tail);
-        break;
-      case Field::kOther:
-        break;
-    }
-    if (!p.empty()) return p;
+    if (!read_field(field_at(raw_key.raw()), v, r, p)) return p;
   }
-  return "";
+  return p;
 }
 
 }  // namespace kalvo

@@ -4,9 +4,10 @@
 
 #include "json_place.h"
 #include "jsonl_line.h"
-#include "jsonl_pool.h"
 #include "jsonl_reader.h"
 #include "jsonl_stream.h"
+#include "jsonl_work.h"
+#include "line_pool.h"
 
 namespace kalvo {
 
@@ -81,10 +82,10 @@ std::string import_stream(JsonlReader& s, const char* p, const char* end) {
 
 // The records a worker prepared from the chunk, written in order; then the
 // lines from where it stopped, one by one.
-std::string import_prepared(JsonlReader& s, JsonlChunk* chunk) {
+std::string import_prepared(JsonlReader& s, LineChunk* chunk) {
   Prepared pr;
   std::size_t first = s.line;
-  while (jsonl_chunk_next(chunk, pr)) {
+  while (line_chunk_next(chunk, pr)) {
     if (std::string p = importer_built(s.im, pr); !p.empty()) {
       s.line = first + pr.index + 1;
       // The line again, for the variable's name.
@@ -95,7 +96,7 @@ std::string import_prepared(JsonlReader& s, JsonlChunk* chunk) {
   }
   std::size_t lines = 0;
   const char* end = nullptr;
-  const char* stop = jsonl_chunk_stop(chunk, lines, end);
+  const char* stop = line_chunk_stop(chunk, lines, end);
   s.line = first + lines;
   return jsonl_import_lines(s, stop, end);
 }
@@ -104,16 +105,16 @@ std::string import_prepared(JsonlReader& s, JsonlChunk* chunk) {
 std::string import_chunks(JsonlReader& s, const char* p, const char* end) {
   for (;;) {
     while (p < end) {
-      const char* e = jsonl_chunk_end(p, end);
-      if (!jsonl_pool_queue(s.pool, p, e)) break;
+      const char* e = line_chunk_end(s.pool, p, end);
+      if (!line_pool_queue(s.pool, p, e)) break;
       p = e;
     }
-    JsonlChunk* chunk = jsonl_pool_wait(s.pool);
+    LineChunk* chunk = line_pool_wait(s.pool);
     if (chunk == nullptr) return "";
     std::string problem = import_prepared(s, chunk);
-    jsonl_pool_release(s.pool);
+    line_pool_release(s.pool);
     if (!problem.empty()) {
-      jsonl_pool_cancel(s.pool);
+      line_pool_cancel(s.pool);
       return problem;
     }
   }
@@ -124,7 +125,7 @@ std::string import_whole_lines(JsonlReader& s, const char* p, const char* end) {
   // The fuzzer's check is told of every record, which the workers are not.
   if (!s.pool_tried && s.im.written == nullptr && static_cast<std::size_t>(end - p) >= kPoolFrom) {
     s.pool_tried = true;
-    s.pool = jsonl_pool_start(s.im.builder, jsonl_readable_end(s));
+    s.pool = line_pool_start(jsonl_line_work(s.pool_config));
   }
   return s.pool != nullptr ? import_chunks(s, p, end) : import_stream(s, p, end);
 }
@@ -166,10 +167,17 @@ std::string read_blocks(JsonlReader& s) {
 
 std::string import_jsonl(InputBuffer& in, Importer& im) {
   simdjson::ondemand::parser line_parser, stream_parser;
+#ifdef SIMDJSON_THREADS_ENABLED
+  // The stream indexes its next batch on a thread of its own only where
+  // the pool's workers are not used, on one processor: there a thread
+  // only costs.
+  stream_parser.threaded = false;
+#endif
   Record r;
-  JsonlReader s{in, im, line_parser, stream_parser, r, 0, nullptr, false};
+  JsonlReader s{in, im, line_parser, stream_parser, r, 0, nullptr, false, {}};
+  s.pool_config = {&im.builder, jsonl_readable_end(s)};
   std::string problem = read_blocks(s);
-  jsonl_pool_stop(s.pool);
+  line_pool_stop(s.pool);
   return problem;
 }
 

@@ -8,7 +8,8 @@
 
 #include "importer.h"
 #include "input_buffer.h"
-#include "jsonl_pool.h"
+#include "jsonl_work.h"
+#include "line_pool.h"
 #include "record.h"
 #include "simdjson.h"
 
@@ -21,8 +22,9 @@ struct JsonlReader {
   simdjson::ondemand::parser& stream_parser;
   Record& r;
   std::size_t line = 0;  // the number of the line last begun
-  JsonlPool* pool = nullptr;
+  LinePool* pool = nullptr;
   bool pool_tried = false;
+  JsonlConfig pool_config;  // the workers', while they run
 };
 
 // The bytes up to here may be read after a line of the buffer.

@@ -75,4 +75,33 @@ const char* prepare_jsonl_lines(JsonlWork& w, const char* begin, const char* end
   return p;
 }
 
+namespace {
+
+struct JsonlWorker {
+  const JsonlConfig* config;
+  simdjson::ondemand::parser line_parser, stream_parser;
+  Record r;
+  Variable v;
+};
+
+void* begin_worker(const void* config) {
+  auto* s = new JsonlWorker;
+  s->config = static_cast<const JsonlConfig*>(config);
+  return s;
+}
+void end_worker(void* state) { delete static_cast<JsonlWorker*>(state); }
+
+const char* prepare(void* state, const char* begin, const char* end, char* arena, std::size_t cap,
+                    std::size_t& used, std::size_t& lines) {
+  auto& s = *static_cast<JsonlWorker*>(state);
+  JsonlWork w{*s.config->builder, s.config->readable_end, s.line_parser, s.stream_parser, s.r, s.v};
+  return prepare_jsonl_lines(w, begin, end, arena, cap, used, lines);
+}
+
+}  // namespace
+
+LineWork jsonl_line_work(const JsonlConfig& config) {
+  return {begin_worker, end_worker, prepare, &config, 32 * 1024};
+}
+
 }  // namespace kalvo

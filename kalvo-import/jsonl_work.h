@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "line_pool.h"
 #include "record.h"
 #include "simdjson.h"
 #include "variable_builder.h"
@@ -27,6 +28,17 @@ struct JsonlWork {
 // one that does not fit.
 const char* prepare_jsonl_lines(JsonlWork& w, const char* begin, const char* end, char* arena,
                                 std::size_t cap, std::size_t& used, std::size_t& lines);
+
+// What the pool's workers need to prepare jsonl, kept by the caller while
+// they run.
+struct JsonlConfig {
+  const Builder* builder;
+  const char* readable_end;
+};
+
+// The pool's work on jsonl: prepare_jsonl_lines, each worker with parsers
+// of its own.
+LineWork jsonl_line_work(const JsonlConfig& config);
 
 }  // namespace kalvo
 

@@ -1,6 +1,8 @@
 #include "record.h"
 
+#include <cfloat>
 #include <charconv>
+#include <cstdint>
 
 namespace kalvo {
 namespace {
@@ -30,10 +32,54 @@ std::string hex_to_bytes(const char* s, std::size_t n, std::string& out) {
   return "";
 }
 
+namespace {
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// -DIGITS[.DIGITS] of at most 15 digits, the form most numbers have: its
+// digits as an integer and the power of ten below them are both exact
+// doubles, so that one division, rounded once, gives the nearest double,
+// as from_chars does. Only where doubles are computed at their own
+// precision (not in wider registers, which would round twice). False when
+// s has another form.
+bool short_decimal(const char* s, std::size_t n, double& out) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  std::size_t i = s[0] == '-' ? 1 : 0;
+  std::uint64_t m = 0;
+  int digits = 0, after = -1;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') {
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (after >= 0) ++after;
+    } else if (c == '.' && after < 0 && digits > 0) {
+      after = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15 || after == 0) return false;
+  double x = static_cast<double>(m);
+  if (after > 0) x /= kExactTens[after];
+  out = s[0] == '-' ? -x : x;
+  return true;
+#else
+  (void)s, (void)n, (void)out, (void)kExactTens;
+  return false;
+#endif
+}
+
+}  // namespace
+
 bool parse_number(const char* s, std::size_t n, double& out) {
   // from_chars also takes "inf", "nan" and hex-less forms JSON has not.
   if (n == 0 || !(s[0] == '-' || (s[0] >= '0' && s[0] <= '9'))) return false;
   if (s[0] == '-' && (n == 1 || s[1] < '0' || s[1] > '9')) return false;
+  if (short_decimal(s, n, out)) return true;
   auto [end, ec] = std::from_chars(s, s + n, out);
   return ec == std::errc() && end == s + n;
 }

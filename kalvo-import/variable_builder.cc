@@ -154,14 +154,20 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
       return "";
     }
   }
-  std::string letter;
-  if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
-    return "type: " + p;
-  // A NUL letter is the empty type, as the export writes it.
-  if (letter.size() == 1 && letter[0] == '\0') return "type holds a NUL (the empty type is \"\")";
-  if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
-    return "type '" + std::string(r.type) + "' is not one ASCII letter";
-  unsigned char type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+  unsigned char type = 0;
+  if (std::string_view t = r.type;
+      b.encoder->ascii_same && t.size() == 1 && t[0] > 0 && t[0] < 0x7F) {
+    type = static_cast<unsigned char>(t[0]);  // what the export writes: its own byte
+  } else {
+    std::string letter;
+    if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
+      return "type: " + p;
+    // A NUL letter is the empty type, as the export writes it.
+    if (letter.size() == 1 && letter[0] == '\0') return "type holds a NUL (the empty type is \"\")";
+    if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
+      return "type '" + std::string(r.type) + "' is not one ASCII letter";
+    type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+  }
   // Raw bytes of the same type whose value was edited: the header is kept,
   // but for what the typed fields say.
   bool keep = r.has_header && header_type(r.header) == type;

@@ -1,4 +1,4 @@
-#include "jsonl_pool.h"
+#include "line_pool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,25 +10,23 @@
 #include <thread>
 #include <vector>
 
-#include "jsonl_work.h"
 #include "libkalvo_fe/processors.h"
 
 namespace kalvo {
 namespace {
 
-// A chunk is a few hundred of the export's lines: enough to keep the locks
-// rare, few enough that the workers' chunks stay small in memory.
-constexpr std::size_t kChunkSize = 32 * 1024;
 // What a chunk's records take prepared; a worker stops at one that would
-// not fit (a text padded to a great width, say).
-constexpr std::size_t kArenaSize = 2 * kChunkSize;
+// not fit (a text padded to a great width, say). Chunks are a few hundred
+// of the export's lines (LineWork's chunk_size): enough to keep the locks
+// rare, few enough that the workers' chunks stay small in memory.
+constexpr std::size_t kArenaSize = 64 * 1024;
 constexpr unsigned kMaxWorkers = 12;
 // How often a worker without work looks for more before it sleeps.
 constexpr int kLooks = 50;
 
 }  // namespace
 
-struct JsonlChunk {
+struct LineChunk {
   const char* begin;
   const char* end;
   const char* stop;
@@ -38,11 +36,10 @@ struct JsonlChunk {
   alignas(8) char arena[kArenaSize];
 };
 
-struct JsonlPool {
-  Builder builder;
-  const char* readable_end;
+struct LinePool {
+  LineWork task;
   std::vector<std::thread> threads;
-  std::unique_ptr<JsonlChunk[]> slots;
+  std::unique_ptr<LineChunk[]> slots;
   std::size_t slot_count = 0;
   std::mutex mutex;
   std::condition_variable work, ready;
@@ -55,13 +52,12 @@ struct JsonlPool {
 
 namespace {
 
-void run(JsonlPool* pool) {
-  simdjson::ondemand::parser line_parser, stream_parser;
-  Record r;
-  Variable v;
+void run(LinePool* pool) {
+  const LineWork& work = pool->task;
+  void* state = work.begin(work.config);
   std::unique_lock<std::mutex> lock(pool->mutex);
   for (;;) {
-    if (pool->quit) return;
+    if (pool->quit) break;
     if (pool->taken == pool->tail) {
       // The importer queues a chunk every few microseconds while it writes:
       // one looked for a little before sleeping spares both a wake-up.
@@ -76,34 +72,34 @@ void run(JsonlPool* pool) {
       --pool->sleeping;
       continue;
     }
-    JsonlChunk& c = pool->slots[pool->taken++ % pool->slot_count];
+    LineChunk& c = pool->slots[pool->taken++ % pool->slot_count];
     bool skip = pool->cancel;
     lock.unlock();
     c.used = c.read = 0;
     c.stop = c.begin;
     c.lines = 0;
-    if (!skip) {
-      JsonlWork w{pool->builder, pool->readable_end, line_parser, stream_parser, r, v};
-      c.stop = prepare_jsonl_lines(w, c.begin, c.end, c.arena, kArenaSize, c.used, c.lines);
-    }
+    if (!skip) c.stop = work.prepare(state, c.begin, c.end, c.arena, kArenaSize, c.used, c.lines);
     lock.lock();
     c.done = true;
     if (pool->main_waiting) pool->ready.notify_one();
   }
+  lock.unlock();
+  work.end(state);
 }
 
 }  // namespace
 
-JsonlPool* jsonl_pool_start(const Builder& b, const char* readable_end) {
+LinePool* line_pool_start(const LineWork& work) {
   unsigned cores = usable_processors();
-  if (cores < 3) return nullptr;
-  unsigned workers = std::min(cores - 1, kMaxWorkers);
-  auto* pool = new JsonlPool;
-  pool->builder = b;
-  pool->readable_end = readable_end;
+  if (cores < 2) return nullptr;
+  // With two processors the importer's own thread mostly waits for the
+  // workers, whose parsing is most of the work: both processors parse.
+  unsigned workers = cores == 2 ? 2 : std::min(cores - 1, kMaxWorkers);
+  auto* pool = new LinePool;
+  pool->task = work;
   pool->slot_count = 2 * workers;
   // Not value-initialized: an arena's pages are touched only when used.
-  pool->slots.reset(new JsonlChunk[pool->slot_count]);
+  pool->slots.reset(new LineChunk[pool->slot_count]);
   try {
     for (unsigned i = 0; i < workers; ++i) pool->threads.emplace_back(run, pool);
   } catch (const std::system_error&) {
@@ -116,7 +112,7 @@ JsonlPool* jsonl_pool_start(const Builder& b, const char* readable_end) {
   return pool;
 }
 
-void jsonl_pool_stop(JsonlPool* pool) {
+void line_pool_stop(LinePool* pool) {
   if (pool == nullptr) return;
   {
     std::lock_guard<std::mutex> lock(pool->mutex);
@@ -127,19 +123,20 @@ void jsonl_pool_stop(JsonlPool* pool) {
   delete pool;
 }
 
-const char* jsonl_chunk_end(const char* p, const char* end) {
-  if (static_cast<std::size_t>(end - p) <= kChunkSize) return end;
-  const char* from = p + kChunkSize - 1;
+const char* line_chunk_end(const LinePool* pool, const char* p, const char* end) {
+  std::size_t size = pool->task.chunk_size;
+  if (static_cast<std::size_t>(end - p) <= size) return end;
+  const char* from = p + size - 1;
   const char* nl =
       static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
   return nl != nullptr ? nl + 1 : end;
 }
 
-bool jsonl_pool_queue(JsonlPool* pool, const char* begin, const char* end) {
+bool line_pool_queue(LinePool* pool, const char* begin, const char* end) {
   {
     std::lock_guard<std::mutex> lock(pool->mutex);
     if (pool->tail - pool->head == pool->slot_count) return false;
-    JsonlChunk& c = pool->slots[pool->tail++ % pool->slot_count];
+    LineChunk& c = pool->slots[pool->tail++ % pool->slot_count];
     c.begin = begin;
     c.end = end;
     c.done = false;
@@ -149,32 +146,32 @@ bool jsonl_pool_queue(JsonlPool* pool, const char* begin, const char* end) {
   return true;
 }
 
-JsonlChunk* jsonl_pool_wait(JsonlPool* pool) {
+LineChunk* line_pool_wait(LinePool* pool) {
   std::unique_lock<std::mutex> lock(pool->mutex);
   if (pool->head == pool->tail) return nullptr;
-  JsonlChunk& c = pool->slots[pool->head % pool->slot_count];
+  LineChunk& c = pool->slots[pool->head % pool->slot_count];
   pool->main_waiting = true;
   pool->ready.wait(lock, [&] { return c.done; });
   pool->main_waiting = false;
   return &c;
 }
 
-bool jsonl_chunk_next(JsonlChunk* c, Prepared& out) {
+bool line_chunk_next(LineChunk* c, Prepared& out) {
   return prepared_next(c->arena, c->used, c->read, out);
 }
 
-const char* jsonl_chunk_stop(const JsonlChunk* c, std::size_t& lines, const char*& end) {
+const char* line_chunk_stop(const LineChunk* c, std::size_t& lines, const char*& end) {
   lines = c->lines;
   end = c->end;
   return c->stop;
 }
 
-void jsonl_pool_release(JsonlPool* pool) {
+void line_pool_release(LinePool* pool) {
   std::lock_guard<std::mutex> lock(pool->mutex);
   ++pool->head;
 }
 
-void jsonl_pool_cancel(JsonlPool* pool) {
+void line_pool_cancel(LinePool* pool) {
   std::unique_lock<std::mutex> lock(pool->mutex);
   pool->cancel = true;
   pool->work.notify_all();

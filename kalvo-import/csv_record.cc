@@ -1,0 +1,140 @@
+#include "csv_record.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace kalvo {
+namespace {
+
+enum Column {
+  kFile,
+  kName,
+  kType,
+  kWidth,
+  kDecimals,
+  kValue,
+  kText,
+  kJulian,
+  kCut,
+  kHeader,
+  kRaw,
+  kTail,
+  kColumns
+};
+static_assert(sizeof(CsvLayout::at) / sizeof(int) == kColumns);
+
+constexpr const char* kColumnNames[kColumns] = {"file",     "name",   "type", "width",
+                                                "decimals", "value",  "text", "julian",
+                                                "cut",      "header", "raw",  "tail"};
+
+}  // namespace
+
+std::string read_csv_layout(const std::vector<CsvField>& fields, std::size_t n, CsvLayout& l) {
+  for (int& a : l.at) a = -1;
+  for (std::size_t i = 0; i < n; ++i)
+    for (int c = 0; c < kColumns; ++c)
+      if (fields[i].text == kColumnNames[c] && l.at[c] < 0) l.at[c] = static_cast<int>(i);
+  for (Column c : {kName, kType, kValue})
+    if (l.at[c] < 0) return std::string("no column '") + kColumnNames[c] + "' in the header row";
+  return "";
+}
+
+namespace {
+
+// The readers of a column fail with p set, and leave p alone otherwise.
+bool integer(std::string_view s, const char* what, long long& out, std::string& p) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  if (ec == std::errc() && end == s.data() + s.size()) return true;
+  p = std::string("column '") + what + "' is not an integer";
+  return false;
+}
+
+bool boolean(std::string_view s, const char* what, bool& out, std::string& p) {
+  if (s == "true" || s == "false") {
+    out = s == "true";
+    return true;
+  }
+  p = std::string("column '") + what + "' is not true or false";
+  return false;
+}
+
+// The value column by the type letter: C is always a text; for the others
+// an empty field is null.
+bool read_value(const CsvField& f, Record& r, std::string& p) {
+  r.has_value = true;
+  if (r.type == "C") {
+    r.kind = ValueKind::kString;
+    r.text = f.text;
+    return true;
+  }
+  if (f.text.empty() && !f.quoted) return true;
+  if (r.type == "N") {
+    r.kind = ValueKind::kNumber;
+    if (parse_number(f.text.data(), f.text.size(), r.number)) return true;
+    p = "value is not a number";
+    return false;
+  }
+  if (r.type == "L") {
+    r.kind = ValueKind::kBool;
+    return boolean(f.text, "value", r.logical, p);
+  }
+  r.kind = ValueKind::kString;  // D, and a value for another letter, which is refused later
+  r.text = f.text;
+  return true;
+}
+
+}  // namespace
+
+std::string read_csv_record(const std::vector<CsvField>& fields, std::size_t n, const CsvLayout& l,
+                            Record& r) {
+  auto at = [&](Column c) -> const CsvField* {
+    int i = l.at[c];
+    return i >= 0 && static_cast<std::size_t>(i) < n ? &fields[static_cast<std::size_t>(i)]
+                                                     : nullptr;
+  };
+  auto text = [&](Column c) -> const std::string_view* {
+    const CsvField* f = at(c);
+    return f != nullptr ? &f->text : nullptr;
+  };
+  if (const std::string_view* s = text(kFile)) r.file = *s;
+  if (const std::string_view* s = text(kName)) r.has_name = true, r.name = *s;
+  if (const std::string_view* s = text(kType)) r.has_type = true, r.type = *s;
+  std::string p;
+  if (const std::string_view* s = text(kWidth); s && !s->empty())
+    r.has_width = true, integer(*s, "width", r.width, p);
+  if (const std::string_view* s = text(kDecimals); p.empty() && s && !s->empty())
+    r.has_decimals = true, integer(*s, "decimals", r.decimals, p);
+  if (const CsvField* f = at(kValue); p.empty() && f && r.has_type) read_value(*f, r, p);
+  if (const std::string_view* s = text(kText); p.empty() && s) r.special = *s;
+  if (const std::string_view* s = text(kJulian); p.empty() && s && !s->empty()) {
+    r.has_julian = true;
+    if (!parse_number(s->data(), s->size(), r.julian)) p = "column 'julian' is not a number";
+  }
+  if (const std::string_view* s = text(kCut); p.empty() && s && !s->empty())
+    boolean(*s, "cut", r.cut, p);
+  if (const std::string_view* s = text(kHeader); p.empty() && s && !s->empty()) {
+    std::string bytes;
+    r.has_header = true;
+    if (std::string h = hex_to_bytes(s->data(), s->size(), bytes); !h.empty())
+      p = "column 'header': " + h;
+    else if (bytes.size() != sizeof r.header)
+      p = "column 'header' holds " + std::to_string(bytes.size()) + " bytes, not 32";
+    else
+      std::memcpy(r.header, bytes.data(), sizeof r.header);
+  }
+  if (const std::string_view* s = text(kRaw); p.empty() && s && r.has_header) {
+    r.has_raw = true;
+    if (std::string h = hex_to_bytes(s->data(), s->size(), r.raw); !h.empty())
+      p = "column 'raw': " + h;
+  } else if (p.empty() && s && !s->empty()) {
+    r.has_raw = true;  // raw bytes without a header: refused by the builder
+  }
+  if (const std::string_view* s = text(kTail); p.empty() && s && !s->empty()) {
+    r.has_tail = true;
+    if (std::string h = hex_to_bytes(s->data(), s->size(), r.tail); !h.empty())
+      p = "column 'tail': " + h;
+  }
+  return p;
+}
+
+}  // namespace kalvo
