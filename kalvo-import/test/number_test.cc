@@ -59,8 +59,10 @@ TEST(ImportNumbers, AreTheNearestDoubles) {
     std::string d;
     for (int k = 0; k < digits; ++k) d += static_cast<char>('0' + random() % 10);
     std::size_t point = random() % (d.size() + 1);
-    if (point > 0 && point < d.size()) d.insert(point, ".");
-    expect_as_from_chars(s + d);
+    s.append(d, 0, point);
+    if (point > 0 && point < d.size()) s += '.';
+    s.append(d, point, std::string::npos);
+    expect_as_from_chars(s);
   }
 }
 
