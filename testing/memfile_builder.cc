@@ -35,6 +35,12 @@ void add_character(std::string& file, std::string_view name, std::string_view te
   file += value;
 }
 
+std::string numbered(std::string_view prefix, std::size_t i) {
+  std::string s(prefix);
+  s += std::to_string(i);
+  return s;
+}
+
 void add_numeric(std::string& file, std::string_view name, double value, std::uint8_t width,
                  std::uint8_t decimals, std::uint8_t type_flag) {
   add_header(file, name, static_cast<std::uint8_t>('N' | type_flag), width, decimals);

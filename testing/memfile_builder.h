@@ -30,6 +30,11 @@ void add_logical(std::string& file, std::string_view name, std::uint8_t value,
 
 void append_f64le(std::string& file, double value);
 
+// prefix followed by the digits of i: the names and texts of generated
+// files. (Appended rather than summed: GCC 12 warns wrongly of the sum of a
+// literal and a string in some optimised builds.)
+std::string numbered(std::string_view prefix, std::size_t i);
+
 // The files shipped in examples/, by name.
 std::string example_sample();    // one variable of every kind
 std::string example_alltypes();  // every kind, odd type letters, long texts

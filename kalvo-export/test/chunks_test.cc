@@ -130,8 +130,7 @@ std::string big_file(bool cut_end) {
   add_character(f, "FULL2", std::string(65535, 'g'), 65535);
   add_character(f, "AB", "ab", 3);
   for (int i = 0; i < 8000; ++i) {
-    std::string name = "V";
-    name += std::to_string(i);
+    std::string name = numbered("V", static_cast<std::size_t>(i));
     switch (i % 7) {
       case 0: {
         std::size_t n = i % 700 == 0 ? 60000 : static_cast<std::size_t>(i * 7919 % 3000);

@@ -13,23 +13,16 @@ namespace {
 
 using namespace kalvo::testing;
 
-// prefix followed by the digits of i.
-std::string named(const char* prefix, int i) {
-  std::string s(prefix);
-  s += std::to_string(i);
-  return s;
-}
-
 // A file of n variables of every kind (about 40 bytes of jsonl each), with
 // a few that no typed put writes, one text padded far past its length and
 // one long text.
 std::string long_file(int n) {
   std::string f;
   for (int i = 0; i < n; ++i) {
-    std::string name = named("V", i);
+    std::string name = numbered("V", i);
     switch (i % 5) {
       case 0:
-        add_character(f, name, named("text ", i), 12);
+        add_character(f, name, numbered("text ", i), 12);
         break;
       case 1:
         add_numeric(f, name, i * 0.25 - 1000, 12, 2);
@@ -41,7 +34,7 @@ std::string long_file(int n) {
         add_logical(f, name, i % 2);
         break;
       default:
-        add_numeric(f, i % 7 == 0 ? named("v", i) : name, -i, 20, 0);
+        add_numeric(f, i % 7 == 0 ? numbered("v", i) : name, -i, 20, 0);
     }
     if (i == n / 3) add_character(f, "PADDED", "short", 65534);
     // Its line is too long for a worker: the importer reads it itself.
@@ -73,7 +66,7 @@ TEST(ImportLongInput, JsonlAcrossBlocksComesBackByteForByte) {
 }
 
 std::string number_line(int i) {
-  std::string s = named("{\"file\":\"A.MEM\",\"name\":\"N", i);
+  std::string s = numbered("{\"file\":\"A.MEM\",\"name\":\"N", i);
   s += "\",\"type\":\"N\",\"width\":10,\"decimals\":2,\"value\":" + std::to_string(i) + "}\n";
   return s;
 }

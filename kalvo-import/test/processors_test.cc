@@ -35,36 +35,28 @@ class Pinned {
   bool ok_ = false;
 };
 
-// prefix followed by the digits of i (appended: GCC 12 warns wrongly of a
-// string sum here).
-std::string prefixed(const char* prefix, int i) {
-  std::string s(prefix);
-  s += std::to_string(i);
-  return s;
-}
-
 // A few MiB of jsonl or csv: variables of every kind, some that no typed
 // put writes, and texts that csv quotes, some over several lines (a row
 // that runs on past the end of a worker's chunk, now and then).
 std::string mixed_file(int n) {
   std::string f;
   for (int i = 0; i < n; ++i) {
-    std::string name = prefixed("V", i);
+    std::string name = numbered("V", i);
     if (i % 97 == 0) {
       std::string lines = "a \"quoted\", text\n";
-      for (int k = 0; k < i % 900; ++k) lines += prefixed("line ", k) + "\r\n";
+      for (int k = 0; k < i % 900; ++k) lines += numbered("line ", k) + "\r\n";
       add_character(f, name, lines, static_cast<std::uint16_t>(lines.size() + 1));
       continue;
     }
     switch (i % 4) {
       case 0:
-        add_character(f, name, prefixed("text ", i), i % 3 == 0 ? 40 : 12);
+        add_character(f, name, numbered("text ", i), i % 3 == 0 ? 40 : 12);
         break;
       case 1:
         add_numeric(f, name, i * 0.25 - 1000, 12, 2);
         break;
       case 2:
-        add_date(f, i % 7 == 0 ? prefixed("v", i) : name, 2440000 + i % 30000);
+        add_date(f, i % 7 == 0 ? numbered("v", i) : name, 2440000 + i % 30000);
         break;
       default:
         add_logical(f, name, i % 2);
