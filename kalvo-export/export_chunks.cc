@@ -112,15 +112,20 @@ bool take_chunk(ChunkPool* p, std::uint64_t* n) {
 }
 
 void run(ChunkPool* p) {
-  Writer m = p->model;
+  // The worker's writer (a few KiB, kept off the stack) and output block.
+  std::unique_ptr<Writer> m;
+  try {
+    m.reset(new Writer(p->model));
+  } catch (const std::bad_alloc&) {
+  }
   constexpr std::size_t kBlock = 64 * 1024;
   std::unique_ptr<char[]> block(new (std::nothrow) char[kBlock]);
   std::uint64_t n = 0;
   while (take_chunk(p, &n)) {
     Chunk& c = p->chunks[n % p->slots];
     c.error = 0;
-    if (block) {
-      write_chunk(m, block.get(), kBlock, c);
+    if (m && block) {
+      write_chunk(*m, block.get(), kBlock, c);
     } else {
       c.error = ENOMEM;
     }
