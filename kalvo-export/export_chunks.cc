@@ -149,7 +149,7 @@ void wait_for(ChunkPool* p, const Chunk& c) {
   }
 }
 
-// Hands n bytes to o's sink after what o holds, without a copy.
+// Hands bytes to o's sink after what o holds, without a copy.
 void pass_on(TextOut& o, const std::string& bytes) {
   if (!out_flush(o) || bytes.empty()) return;
   o.error = o.write(o.ctx, bytes.data(), bytes.size());

@@ -10,21 +10,30 @@
 
 namespace kalvo {
 
-bool can_read_again(int handle, std::int64_t* start) {
+namespace {
+
+// A regular file's position and size; false for anything else.
+bool regular_place(int handle, off_t* at, off_t* size) {
   struct stat st;
   if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  off_t at = lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return false;
+  *at = lseek(handle, 0, SEEK_CUR);
+  *size = st.st_size;
+  return *at >= 0;
+}
+
+}  // namespace
+
+bool can_read_again(int handle, std::int64_t* start) {
+  off_t at, size;
+  if (!regular_place(handle, &at, &size)) return false;
   *start = at;
   return true;
 }
 
 std::int64_t bytes_left(int handle) {
-  struct stat st;
-  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  off_t at = lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return -1;
-  return st.st_size > at ? static_cast<std::int64_t>(st.st_size - at) : 0;
+  off_t at, size;
+  if (!regular_place(handle, &at, &size)) return -1;
+  return size > at ? static_cast<std::int64_t>(size - at) : 0;
 }
 
 int read_again_from(int handle, std::int64_t start) {

@@ -9,21 +9,30 @@
 
 namespace kalvo {
 
-bool can_read_again(int handle, std::int64_t* start) {
+namespace {
+
+// A regular file's position and size; false for anything else.
+bool regular_place(int handle, __int64* at, __int64* size) {
   struct _stat64 st;
   if (_fstat64(handle, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
-  __int64 at = _lseeki64(handle, 0, SEEK_CUR);
-  if (at < 0) return false;
+  *at = _lseeki64(handle, 0, SEEK_CUR);
+  *size = st.st_size;
+  return *at >= 0;
+}
+
+}  // namespace
+
+bool can_read_again(int handle, std::int64_t* start) {
+  __int64 at, size;
+  if (!regular_place(handle, &at, &size)) return false;
   *start = at;
   return true;
 }
 
 std::int64_t bytes_left(int handle) {
-  struct _stat64 st;
-  if (_fstat64(handle, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
-  __int64 at = _lseeki64(handle, 0, SEEK_CUR);
-  if (at < 0) return -1;
-  return st.st_size > at ? static_cast<std::int64_t>(st.st_size - at) : 0;
+  __int64 at, size;
+  if (!regular_place(handle, &at, &size)) return -1;
+  return size > at ? size - at : 0;
 }
 
 int read_again_from(int handle, std::int64_t start) {

@@ -104,11 +104,7 @@ std::string import_prepared(JsonlReader& s, LineChunk* chunk) {
 // The whole lines [p, end) in chunks, prepared by the pool's workers.
 std::string import_chunks(JsonlReader& s, const char* p, const char* end) {
   for (;;) {
-    while (p < end) {
-      const char* e = line_chunk_end(s.pool, p, end);
-      if (!line_pool_queue(s.pool, p, e)) break;
-      p = e;
-    }
+    p = line_pool_queue_lines(s.pool, p, end);
     LineChunk* chunk = line_pool_wait(s.pool);
     if (chunk == nullptr) return "";
     std::string problem = import_prepared(s, chunk);

@@ -123,6 +123,10 @@ void line_pool_stop(LinePool* pool) {
   delete pool;
 }
 
+namespace {
+
+// The end of the chunk that begins at p, within [p, end), which ends after
+// a newline: after a newline, or end.
 const char* line_chunk_end(const LinePool* pool, const char* p, const char* end) {
   std::size_t size = pool->task.chunk_size;
   if (static_cast<std::size_t>(end - p) <= size) return end;
@@ -132,6 +136,7 @@ const char* line_chunk_end(const LinePool* pool, const char* p, const char* end)
   return nl != nullptr ? nl + 1 : end;
 }
 
+// Queues the lines [begin, end); false when every slot is taken.
 bool line_pool_queue(LinePool* pool, const char* begin, const char* end) {
   {
     std::lock_guard<std::mutex> lock(pool->mutex);
@@ -144,6 +149,17 @@ bool line_pool_queue(LinePool* pool, const char* begin, const char* end) {
   }
   pool->work.notify_one();
   return true;
+}
+
+}  // namespace
+
+const char* line_pool_queue_lines(LinePool* pool, const char* p, const char* end) {
+  while (p < end) {
+    const char* e = line_chunk_end(pool, p, end);
+    if (!line_pool_queue(pool, p, e)) break;
+    p = e;
+  }
+  return p;
 }
 
 LineChunk* line_pool_wait(LinePool* pool) {

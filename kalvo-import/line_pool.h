@@ -39,13 +39,10 @@ struct LineWork {
 LinePool* line_pool_start(const LineWork& work);
 void line_pool_stop(LinePool* pool);
 
-// The end of the pool's chunk that begins at p, within [p, end), which
-// ends after a newline: after a newline, or end.
-const char* line_chunk_end(const LinePool* pool, const char* p, const char* end);
-
-// Queues the lines [begin, end) (end follows a newline); false when every
-// slot is taken.
-bool line_pool_queue(LinePool* pool, const char* begin, const char* end);
+// Queues the whole lines [p, end) (end follows a newline) in chunks of
+// about the work's chunk_size, each ending after a newline, while slots are
+// free; returns where the lines not queued yet begin (end when all are).
+const char* line_pool_queue_lines(LinePool* pool, const char* p, const char* end);
 
 // The oldest queued chunk, once it is prepared; nullptr when none is queued.
 LineChunk* line_pool_wait(LinePool* pool);
