@@ -84,6 +84,14 @@ namespace kalvo {
 // nullptr, to target; nullptr when it cannot be allocated.
 kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target);
 
+// Hands n bytes to the writer's block, which goes to the sink whenever it
+// fills (a run of n bytes that fills it alone goes straight through); the
+// writer's status.
+int writer_emit(kalvo_writer* w, const void* data, std::size_t n);
+
+// Whether a put may go ahead: KALVO_OK, or why not.
+int writer_may_put(const kalvo_writer* w);
+
 // The part of the writer that replace_file.h serves (api_create.cc): hands
 // over n bytes to the target (0 or an errno value), and ends it.
 int target_write(ReplaceTarget* t, const void* data, std::size_t n);

@@ -40,21 +40,6 @@ int flush(kalvo_writer* w) {
   return sink_write(w, w->block, n);
 }
 
-int emit(kalvo_writer* w, const void* data, std::size_t n) {
-  if (w->used + n > sizeof w->block && flush(w) != KALVO_OK) return w->status;
-  if (n >= sizeof w->block) return sink_write(w, data, n);
-  if (n > 0) std::memcpy(w->block + w->used, data, n);
-  w->used += n;
-  return KALVO_OK;
-}
-
-// Whether a put may go ahead: KALVO_OK, or why not.
-int may_put(const kalvo_writer* w) {
-  if (w == nullptr) return KALVO_ERR_ARGUMENT;
-  if (w->status != KALVO_OK) return w->status;
-  return w->cut || w->tailed ? KALVO_ERR_ARGUMENT : KALVO_OK;
-}
-
 bool valid_name(const char* name) {
   if (name == nullptr) return false;
   std::size_t n = strnlen(name, kMaxNameLength + 1);
@@ -91,8 +76,8 @@ int put(kalvo_writer* w, const unsigned char* header, const void* value, std::si
     if (len > 0) std::memcpy(p + kHeaderSize, value, len);
     return KALVO_OK;
   }
-  if (emit(w, header, kHeaderSize) != KALVO_OK) return w->status;
-  return emit(w, value, len);
+  if (writer_emit(w, header, kHeaderSize) != KALVO_OK) return w->status;
+  return writer_emit(w, value, len);
 }
 
 int put_double(kalvo_writer* w, const char* name, unsigned char type, double value, int width,
@@ -114,6 +99,20 @@ int put_double(kalvo_writer* w, const char* name, unsigned char type, double val
 }  // namespace
 
 namespace kalvo {
+
+int writer_emit(kalvo_writer* w, const void* data, std::size_t n) {
+  if (w->used + n > sizeof w->block && flush(w) != KALVO_OK) return w->status;
+  if (n >= sizeof w->block) return sink_write(w, data, n);
+  if (n > 0) std::memcpy(w->block + w->used, data, n);
+  w->used += n;
+  return KALVO_OK;
+}
+
+int writer_may_put(const kalvo_writer* w) {
+  if (w == nullptr) return KALVO_ERR_ARGUMENT;
+  if (w->status != KALVO_OK) return w->status;
+  return w->cut || w->tailed ? KALVO_ERR_ARGUMENT : KALVO_OK;
+}
 
 kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target) {
   auto* w = new (std::nothrow) kalvo_writer;
@@ -142,7 +141,7 @@ int kalvo_create_callback(kalvo_write_fn write, void* ctx, kalvo_writer** out) {
 }
 
 int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::size_t len) {
-  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (int s = writer_may_put(w); s != KALVO_OK) return s;
   if (!valid_name(name) || (text == nullptr && len > 0) || len > kMaxTextLength)
     return KALVO_ERR_ARGUMENT;
   // A NUL would end the text for every reader.
@@ -160,11 +159,11 @@ int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::siz
   store_u16le(h + kWidthOffset, static_cast<std::uint16_t>(stored));
   if (put(w, h, text, len) != KALVO_OK) return w->status;
   const unsigned char nul = 0;
-  return emit(w, &nul, 1);
+  return writer_emit(w, &nul, 1);
 }
 
 int kalvo_put_number(kalvo_writer* w, const char* name, double value, int width, int decimals) {
-  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (int s = writer_may_put(w); s != KALVO_OK) return s;
   if (!valid_name(name) || width < 0 || width > kMaxByteField || decimals < 0 ||
       decimals > kMaxByteField)
     return KALVO_ERR_ARGUMENT;
@@ -172,13 +171,13 @@ int kalvo_put_number(kalvo_writer* w, const char* name, double value, int width,
 }
 
 int kalvo_put_date(kalvo_writer* w, const char* name, double day_number) {
-  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (int s = writer_may_put(w); s != KALVO_OK) return s;
   if (!valid_name(name)) return KALVO_ERR_ARGUMENT;
   return put_double(w, name, kTypeDate, day_number, 1, 0);
 }
 
 int kalvo_put_logical(kalvo_writer* w, const char* name, int value) {
-  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (int s = writer_may_put(w); s != KALVO_OK) return s;
   if (!valid_name(name)) return KALVO_ERR_ARGUMENT;
   unsigned char h[kHeaderSize];
   make_header(h, name, kTypeLogical, 1, 0);
@@ -188,7 +187,7 @@ int kalvo_put_logical(kalvo_writer* w, const char* name, int value) {
 
 int kalvo_put_raw(kalvo_writer* w, const unsigned char header[32], const void* value,
                   std::size_t len) {
-  if (int s = may_put(w); s != KALVO_OK) return s;
+  if (int s = writer_may_put(w); s != KALVO_OK) return s;
   if (header == nullptr || (value == nullptr && len > 0)) return KALVO_ERR_ARGUMENT;
   std::size_t want = value_size(header);
   if (len > want) return KALVO_ERR_ARGUMENT;
@@ -202,7 +201,7 @@ int kalvo_put_tail(kalvo_writer* w, const void* bytes, std::size_t len) {
   if (w->status != KALVO_OK) return w->status;
   if (w->tailed || (bytes == nullptr && len > 0) || len > kMaxTailSize || (w->cut && len > 0))
     return KALVO_ERR_ARGUMENT;
-  if (emit(w, bytes, len) != KALVO_OK) return w->status;
+  if (writer_emit(w, bytes, len) != KALVO_OK) return w->status;
   w->tailed = true;
   return KALVO_OK;
 }

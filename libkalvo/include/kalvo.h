@@ -223,6 +223,14 @@ KALVO_API int kalvo_put_logical(kalvo_writer *w, const char *name, int value);
 KALVO_API int kalvo_put_raw(kalvo_writer *w, const unsigned char header[32], const void *value,
                             size_t len);
 
+/* Variables as a file holds them, each header followed by its value: len
+ * bytes that kalvo_put_raw would take one variable at a time (the bytes
+ * another writer handed its callback, say, or a run of a file), with the
+ * same rule that a cut value, here one that runs past len, must be the
+ * last variable. Bytes that end inside a header are KALVO_ERR_ARGUMENT, and
+ * then nothing is written. */
+KALVO_API int kalvo_put_variables(kalvo_writer *w, const void *bytes, size_t len);
+
 /* Trailing bytes after the last variable (at most 31: fewer than a header;
  * often one 0x1A). Once: every put after it fails with
  * KALVO_ERR_ARGUMENT. */
