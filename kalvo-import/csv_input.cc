@@ -65,21 +65,22 @@ Read read_row(CsvReader& s, bool have_layout, std::string& problem) {
   return Read::kFailed;
 }
 
-// The records a worker prepared from the chunk, written in order; then the
-// rows from where it stopped, read here up to the chunk's end. *past: they
+// The runs a worker wrote from the chunk, put in order; then the rows from
+// where it stopped, read here up to the chunk's end. *past: they
 // went past it (a quoted field over its last line), or need more input.
 std::string import_prepared(CsvReader& s, LineChunk* chunk, bool& past) {
-  Prepared pr;
+  Run run;
   std::size_t first = s.line;
-  while (line_chunk_next(chunk, pr)) {
-    if (std::string p = importer_built(s.im, pr); !p.empty()) {
-      // The row again, for the variable's name.
+  while (line_chunk_next(chunk, run)) {
+    if (std::string p = importer_run(s.im, run); !p.empty()) {
+      // Only the run's first record can fail here: the row again, for the
+      // variable's name.
       std::size_t n = 0, used = 0, lines = 0;
       std::string unused;
-      read_csv_row(pr.line, pr.len, false, s.fields, n, &used, &lines, &unused);
+      read_csv_row(run.line, run.len, false, s.fields, n, &used, &lines, &unused);
       record_clear(s.r);
       read_csv_record(s.fields, n, s.layout, s.r);
-      return place(s, first + pr.index) + about(s.r) + p;
+      return place(s, first + run.index) + about(s.r) + p;
     }
   }
   std::size_t lines = 0;

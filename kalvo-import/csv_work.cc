@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "prepared_record.h"
+#include "prepared_run.h"
 
 namespace kalvo {
 namespace {
@@ -29,7 +29,7 @@ void end_worker(void* state) { delete static_cast<CsvWorker*>(state); }
 // when the line is not taken. The chunk's first line begins a row, and so
 // does every line after one whose row ends with it.
 bool take(CsvWorker& s, const char* line, std::size_t len, std::size_t index, bool& any,
-          char* arena, std::size_t cap, std::size_t& used) {
+          RunWriter& runs) {
   std::size_t n = 0, took = 0, lines = 0;
   std::string problem;
   if (read_csv_row(line, len, false, s.fields, n, &took, &lines, &problem) != CsvRow::kRow ||
@@ -42,23 +42,28 @@ bool take(CsvWorker& s, const char* line, std::size_t len, std::size_t index, bo
   if (!same) s.file.assign(s.r.file);
   any = true;
   return build_variable(*s.config->builder, s.r, s.v).empty() &&
-         prepared_append(arena, cap, used, {line, len, index, same}, s.r, s.v);
+         run_add(runs, {line, len, index, same}, s.r, s.v);
 }
 
 const char* prepare(void* state, const char* begin, const char* end, char* arena, std::size_t cap,
                     std::size_t& used, std::size_t& lines) {
   auto& s = *static_cast<CsvWorker*>(state);
   bool any = false;
+  RunWriter runs{arena, cap};
+  runs.used = used;
   lines = 0;
   const char* p = begin;
   while (p < end) {
     const char* nl =
         static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     std::size_t len = static_cast<std::size_t>(nl + 1 - p);
-    if (!take(s, p, len, lines, any, arena, cap, used)) break;
+    if (!take(s, p, len, lines, any, runs)) break;
     ++lines;
     p = nl + 1;
   }
+  // A run dropped at its end: the importer takes the lines from its first.
+  run_end(runs, &p, &lines);
+  used = runs.used;
   return p;
 }
 

@@ -44,10 +44,11 @@ std::string begin_record(Importer& im, std::string_view file, bool grouped) {
   return "";
 }
 
-std::string put_built(Importer& im, const Variable* v, const Prepared* p) {
+// Writes v, or else the bytes of a run's variables.
+std::string put_built(Importer& im, const Variable* v, std::string_view bytes) {
   kalvo_writer* w = im.outputs.current;
   if (w == nullptr) return "";
-  int s = v != nullptr ? put_variable(w, *v) : put_prepared(w, *p);
+  int s = v != nullptr ? put_variable(w, *v) : kalvo_put_variables(w, bytes.data(), bytes.size());
   if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
   return "";
@@ -58,21 +59,21 @@ std::string put_built(Importer& im, const Variable* v, const Prepared* p) {
 std::string importer_record(Importer& im, const Record& r, bool grouped) {
   if (std::string p = begin_record(im, r.file, grouped); !p.empty()) return p;
   if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
-  if (std::string p = put_built(im, &im.variable, nullptr); !p.empty()) return p;
+  if (std::string p = put_built(im, &im.variable, {}); !p.empty()) return p;
   if (im.written != nullptr) im.written(im.written_ctx, r);
   if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
   return "";
 }
 
-std::string importer_built(Importer& im, const Prepared& p) {
+std::string importer_run(Importer& im, const Run& run) {
   // The record before it was this file's: the importer is in that file.
-  if (p.same_file) {
+  if (run.same_file) {
     if (im.tailed) return "a record after its file's tail";
-  } else if (std::string q = begin_record(im, p.file, true); !q.empty()) {
+  } else if (std::string q = begin_record(im, run.file, true); !q.empty()) {
     return q;
   }
-  if (std::string q = put_built(im, nullptr, &p); !q.empty()) return q;
-  if (!p.tail.empty()) return put_tail(im, p.tail);
+  if (std::string q = put_built(im, nullptr, run.bytes); !q.empty()) return q;
+  if (!run.tail.empty()) return put_tail(im, run.tail);
   return "";
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "output_set.h"
-#include "prepared_record.h"
+#include "prepared_run.h"
 #include "record.h"
 #include "variable_builder.h"
 
@@ -33,10 +33,10 @@ std::string importer_end_file(Importer& im, const std::string& tail);
 // from the one before begins a new file, and a record's tail ends its file.
 std::string importer_record(Importer& im, const Record& r, bool grouped);
 
-// A record of jsonl or csv whose variable was built already, on another
-// thread: what importer_record does after the building, but for telling
-// written. A non-empty tail ends the file.
-std::string importer_built(Importer& im, const Prepared& p);
+// A run of records of jsonl or csv whose variables were written already,
+// on another thread: what importer_record does for each after the building,
+// but for telling written. A non-empty tail ends the file.
+std::string importer_run(Importer& im, const Run& run);
 
 // After the last record: "" or the problem (such as more files than -o
 // can take).

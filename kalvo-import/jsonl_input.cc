@@ -80,18 +80,19 @@ std::string import_stream(JsonlReader& s, const char* p, const char* end) {
   return jsonl_import_lines(s, stop, end);
 }
 
-// The records a worker prepared from the chunk, written in order; then the
-// lines from where it stopped, one by one.
+// The runs a worker wrote from the chunk, put in order; then the lines
+// from where it stopped, one by one.
 std::string import_prepared(JsonlReader& s, LineChunk* chunk) {
-  Prepared pr;
+  Run run;
   std::size_t first = s.line;
-  while (line_chunk_next(chunk, pr)) {
-    if (std::string p = importer_built(s.im, pr); !p.empty()) {
-      s.line = first + pr.index + 1;
-      // The line again, for the variable's name.
-      JsonlLine line{&s.in.name, pr.line, pr.len, jsonl_readable_end(s), s.line};
+  while (line_chunk_next(chunk, run)) {
+    if (std::string p = importer_run(s.im, run); !p.empty()) {
+      // Only the run's first record can fail here: the line again, for the
+      // variable's name.
+      s.line = first + run.index + 1;
+      JsonlLine line{&s.in.name, run.line, run.len, jsonl_readable_end(s), s.line};
       parse_jsonl_line(s.line_parser, line, s.r, nullptr);
-      return json_place(s.in.name, pr.line, pr.line, s.line) + json_about(s.r) + p;
+      return json_place(s.in.name, run.line, run.line, s.line) + json_about(s.r) + p;
     }
   }
   std::size_t lines = 0;

@@ -5,7 +5,7 @@
 
 #include "jsonl_line.h"
 #include "jsonl_stream.h"
-#include "prepared_record.h"
+#include "prepared_run.h"
 
 namespace kalvo {
 namespace {
@@ -19,9 +19,7 @@ constexpr std::size_t kLongLine = 32 * 1024;
 
 struct Chunk {
   JsonlWork& w;
-  char* arena;
-  std::size_t cap;
-  std::size_t& used;
+  RunWriter runs;
   std::string file;  // the file of the record before, when there was one (any)
   bool any;
 };
@@ -34,7 +32,7 @@ bool take(Chunk& c, const char* line, std::size_t len, std::size_t index) {
   if (!same) c.file.assign(r.file);
   c.any = true;
   return build_variable(c.w.builder, r, c.w.v).empty() &&
-         prepared_append(c.arena, c.cap, c.used, {line, len, index, same}, r, c.w.v);
+         run_add(c.runs, {line, len, index, same}, r, c.w.v);
 }
 
 // The line parsed alone, and taken: false when it is long, bad or not taken.
@@ -58,7 +56,8 @@ Took stream_alone(void* ctx, const char* line, std::size_t len, std::size_t inde
 // Through a document stream, and from where it stops line by line.
 const char* prepare_jsonl_lines(JsonlWork& w, const char* begin, const char* end, char* arena,
                                 std::size_t cap, std::size_t& used, std::size_t& lines) {
-  Chunk c{w, arena, cap, used, {}, false};
+  Chunk c{w, {arena, cap}, {}, false};
+  c.runs.used = used;
   bool failed = false;
   const char* p = begin;
   lines = 0;
@@ -72,6 +71,9 @@ const char* prepare_jsonl_lines(JsonlWork& w, const char* begin, const char* end
     ++lines;
     p = nl + 1;
   }
+  // A run dropped at its end: the importer takes the lines from its first.
+  run_end(c.runs, &p, &lines);
+  used = c.runs.used;
   return p;
 }
 

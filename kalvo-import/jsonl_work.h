@@ -22,7 +22,7 @@ struct JsonlWork {
 };
 
 // Prepares the records of the whole lines [begin, end) (end follows a
-// newline) into arena[used, cap), as prepared_append does. Returns where it
+// newline) into arena[used, cap), as runs (run_add). Returns where it
 // stopped (end when it took every line), with the number of lines before it
 // in lines: at the first bad line, one whose variable does not build, or
 // one that does not fit.

@@ -172,9 +172,7 @@ LineChunk* line_pool_wait(LinePool* pool) {
   return &c;
 }
 
-bool line_chunk_next(LineChunk* c, Prepared& out) {
-  return prepared_next(c->arena, c->used, c->read, out);
-}
+bool line_chunk_next(LineChunk* c, Run& out) { return run_next(c->arena, c->used, c->read, out); }
 
 const char* line_chunk_stop(const LineChunk* c, std::size_t& lines, const char*& end) {
   lines = c->lines;

@@ -1,7 +1,7 @@
 // Threads that parse the lines of jsonl or csv and build their variables
 // ahead of the importer, which writes them in order: chunks of whole lines go in,
-// and come back in the order they went in, each as the records prepared
-// from its first lines up to where a worker stopped. A worker stops at the
+// and come back in the order they went in, each as the runs of records
+// written from its first lines up to where a worker stopped. A worker stops at the
 // first line it cannot take as it stands (bad, or one whose variable does
 // not build); that line and the rest of its chunk are the importer's, so
 // that every message and every record are what one thread would give.
@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "prepared_record.h"
+#include "prepared_run.h"
 
 namespace kalvo {
 
@@ -23,7 +23,7 @@ struct LineWork {
   void* (*begin)(const void* config);
   void (*end)(void* state);
   // Prepares the records of the whole lines [begin, end) (end follows a
-  // newline) into arena[used, cap), as prepared_append does. Returns where
+  // newline) into arena[used, cap), as runs (run_add). Returns where
   // it stopped (end when it took every line), with the number of lines
   // before it in lines.
   const char* (*prepare)(void* state, const char* begin, const char* end, char* arena,
@@ -47,8 +47,8 @@ const char* line_pool_queue_lines(LinePool* pool, const char* p, const char* end
 // The oldest queued chunk, once it is prepared; nullptr when none is queued.
 LineChunk* line_pool_wait(LinePool* pool);
 
-// The chunk's next prepared record; false after the last.
-bool line_chunk_next(LineChunk* chunk, Prepared& out);
+// The chunk's next run; false after the last.
+bool line_chunk_next(LineChunk* chunk, Run& out);
 
 // Where the worker stopped (the chunk's end when it took every line), with
 // the number of lines before it and the chunk's end.
