@@ -95,10 +95,28 @@ TEST(ImportProcessors, ErrorsFarInAreTheSameOnOneTwoAndAll) {
     std::string message;
   };
   const char* header = "file,name,type,width,decimals,value,tail\n";
+  // A numeric variable's header, for a value cut short.
+  const std::string kCutHeader =
+      "\"header\":\"4d00000000000000000000ce000000000a020000000000000000000000000000\"";
   const Case cases[] = {
       {"jsonl", "a variable that does not build",
        "{\"file\":\"A.MEM\",\"name\":\"D\",\"type\":\"D\",\"value\":\"2023-02-30\"}\n",
        "in.jsonl:40001:1: variable D: bad date '2023-02-30'"},
+      {"jsonl", "a variable after a cut value",
+       "{\"file\":\"A.MEM\",\"name\":\"M\",\"type\":\"N\",\"value\":null,\"cut\":true," +
+           kCutHeader + ",\"raw\":\"010203\"}\n",
+       "in.jsonl:40002:1: variable N1: a variable after a cut value"},
+      {"jsonl", "a tail after a cut value",
+       "{\"file\":\"A.MEM\",\"name\":\"M\",\"type\":\"N\",\"value\":null,\"cut\":true," +
+           kCutHeader + ",\"raw\":\"010203\",\"tail\":\"1a\"}\n",
+       "in.jsonl:40001:1: variable M: a tail after a cut value"},
+      {"jsonl", "a record after its file's tail",
+       "{\"file\":\"A.MEM\",\"name\":\"T\",\"type\":\"L\",\"value\":true,\"tail\":\"1a\"}\n",
+       "in.jsonl:40002:1: variable N1: a record after its file's tail"},
+      {"jsonl", "a tail too long",
+       "{\"file\":\"A.MEM\",\"name\":\"T\",\"type\":\"L\",\"value\":true,\"tail\":\"" +
+           std::string(64, 'a') + "\"}\n",
+       "in.jsonl:40001:1: variable T: tail of 32 bytes, more than 31"},
       {"csv", "a variable that does not build", "A.MEM,D,D,,,2023-02-30,\n",
        "in.csv:40002: variable D: bad date '2023-02-30'"},
       {"csv", "a record after its file's tail", "A.MEM,T,L,,,true,1a\nA.MEM,\"M\",N,,,7,\n",
@@ -156,6 +174,48 @@ TEST(ImportProcessors, CsvRowOverTheEndOfABlock) {
     EXPECT_TRUE(read_bytes(dir.str() + "/OUT.MEM") == alone);
   }
   EXPECT_NE(alone.find("line 299\n"), std::string::npos);
+}
+
+// Many small files in one input, so that a worker's chunk holds the ends
+// of several: each file's records, its tail, and a value cut short at the
+// end of some, come back under the folder as they were.
+TEST(ImportProcessors, ManyFilesInOneInputComeBackUnderTheFolder) {
+  TempDir dir;
+  std::vector<std::string> names, files;
+  for (int k = 0; k < 300; ++k) {
+    std::string f;
+    for (int i = 0; i < 20 + k % 7; ++i) add_numeric(f, numbered("N", i), k * 100 + i, 12, 2);
+    add_character(f, "T", numbered("text ", k), 20);
+    if (k % 5 == 0) f += "\x1a";
+    if (k % 11 == 0) f.resize(f.size() - 3);  // a value cut short
+    names.push_back(numbered("F", k) + ".MEM");
+    files.push_back(f);
+    dir.put("in/" + names.back(), f);
+  }
+  for (const char* format : {"jsonl", "csv"}) {
+    RunOptions to_file;
+    to_file.stdout_to = StdoutTo::kFile;
+    to_file.stdout_file = dir.str() + "/all." + format;
+    std::vector<std::string> args = {"--raw", std::string("--format=") + format};
+    for (const std::string& n : names) args.push_back("in/" + n);
+    ASSERT_EQ(run_export(dir.str(), args, to_file).status, 0);
+    for (int n : {1, 2, 0}) {
+      SCOPED_TRACE(std::string(format) + " on " + std::to_string(n) + " processors");
+      Pinned pinned(n);
+      if (!pinned.ok()) GTEST_SKIP() << "fewer than " << n << " processors";
+      std::string out = std::string("out-") + format + std::to_string(n);
+      dir.put(out + "/.keep", "");
+      RunResult r = run_import(dir.str(), {"--directory", out, std::string("all.") + format});
+      ASSERT_EQ(r.status, 0) << r.err;
+      for (std::size_t k = 0; k < names.size(); ++k)
+        ASSERT_TRUE(read_bytes(dir.str() + "/" + out + "/" + names[k]) == files[k]) << names[k];
+      r = run_import(dir.str(), {"-o", "ONE.MEM", std::string("all.") + format});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err,
+                "kalvo-import: the input holds 300 files; -o takes one (name a folder with "
+                "--directory)\n");
+    }
+  }
 }
 
 }  // namespace
