@@ -121,13 +121,6 @@ std::string import_chunks(CsvReader& s, const char* p, const char* end) {
   }
 }
 
-// The last newline in [begin, end), or null.
-const char* last_newline(const char* begin, const char* end) {
-  for (const char* p = end; p > begin; --p)
-    if (p[-1] == '\n') return p - 1;
-  return nullptr;
-}
-
 // The end of the buffer's whole lines when they go to the pool, started
 // when first needed: only when there are enough of them; else null.
 const char* pooled_end(CsvReader& s) {

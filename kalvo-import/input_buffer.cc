@@ -7,6 +7,29 @@
 
 namespace kalvo {
 
+namespace {
+
+long read_once(InputBuffer& in, std::size_t cap) {
+  errno = 0;
+  auto* dst = reinterpret_cast<unsigned char*>(in.data + in.end);
+  long n =
+      in.read != nullptr ? in.read(in.read_ctx, dst, cap) : read_memory_file(&in.handle, dst, cap);
+  if (n < 0) {
+    in.error = errno != 0 ? errno : EIO;
+  } else if (n == 0) {
+    in.eof = true;
+  } else {
+    in.end += static_cast<std::size_t>(n);
+  }
+  return n;
+}
+
+}  // namespace
+
+void input_read_some(InputBuffer& in, std::size_t cap) {
+  if (!in.eof && in.error == 0 && cap > 0) read_once(in, cap);
+}
+
 bool input_fill(InputBuffer& in) {
   if (in.begin > 0) {
     std::memmove(in.data, in.data + in.begin, in.end - in.begin);
@@ -14,21 +37,16 @@ bool input_fill(InputBuffer& in) {
     in.begin = 0;
   }
   std::size_t before = in.end;
-  while (!in.eof && in.error == 0 && in.end < kInputBufferSize) {
-    errno = 0;
-    auto* dst = reinterpret_cast<unsigned char*>(in.data + in.end);
-    long n = in.read != nullptr ? in.read(in.read_ctx, dst, kInputBufferSize - in.end)
-                                : read_memory_file(&in.handle, dst, kInputBufferSize - in.end);
-    if (n < 0) {
-      in.error = errno != 0 ? errno : EIO;
-    } else if (n == 0) {
-      in.eof = true;
-    } else {
-      in.end += static_cast<std::size_t>(n);
-    }
-  }
+  while (!in.eof && in.error == 0 && in.end < kInputBufferSize)
+    read_once(in, kInputBufferSize - in.end);
   std::memset(in.data + in.end, 0, kInputPadding);
   return in.end > before;
+}
+
+const char* last_newline(const char* begin, const char* end) {
+  for (const char* p = end; p > begin; --p)
+    if (p[-1] == '\n') return p - 1;
+  return nullptr;
 }
 
 bool input_read_all(InputBuffer& in, std::string& s) {

@@ -32,6 +32,14 @@ struct InputBuffer {
 // failure, or a full buffer).
 bool input_fill(InputBuffer& in);
 
+// One read of at most cap bytes to the end of the bytes read, where they
+// are not moved: for a reader whose workers read the bytes before them
+// meanwhile. Sets eof or error when nothing comes.
+void input_read_some(InputBuffer& in, std::size_t cap);
+
+// The last newline in [begin, end), or null.
+const char* last_newline(const char* begin, const char* end);
+
 // Reads the whole rest of the input into s (for a json document).
 bool input_read_all(InputBuffer& in, std::string& s);
 

@@ -4,6 +4,7 @@
 
 #include "json_place.h"
 #include "jsonl_line.h"
+#include "jsonl_pooled.h"
 #include "jsonl_reader.h"
 #include "jsonl_stream.h"
 #include "jsonl_work.h"
@@ -80,58 +81,15 @@ std::string import_stream(JsonlReader& s, const char* p, const char* end) {
   return jsonl_import_lines(s, stop, end);
 }
 
-// The runs a worker wrote from the chunk, put in order; then the lines
-// from where it stopped, one by one.
-std::string import_prepared(JsonlReader& s, LineChunk* chunk) {
-  Run run;
-  std::size_t first = s.line;
-  while (line_chunk_next(chunk, run)) {
-    if (std::string p = importer_run(s.im, run); !p.empty()) {
-      // Only the run's first record can fail here: the line again, for the
-      // variable's name.
-      s.line = first + run.index + 1;
-      JsonlLine line{&s.in.name, run.line, run.len, jsonl_readable_end(s), s.line};
-      parse_jsonl_line(s.line_parser, line, s.r, nullptr);
-      return json_place(s.in.name, run.line, run.line, s.line) + json_about(s.r) + p;
-    }
-  }
-  std::size_t lines = 0;
-  const char* end = nullptr;
-  const char* stop = line_chunk_stop(chunk, lines, end);
-  s.line = first + lines;
-  return jsonl_import_lines(s, stop, end);
-}
-
-// The whole lines [p, end) in chunks, prepared by the pool's workers.
-std::string import_chunks(JsonlReader& s, const char* p, const char* end) {
-  for (;;) {
-    p = line_pool_queue_lines(s.pool, p, end);
-    LineChunk* chunk = line_pool_wait(s.pool);
-    if (chunk == nullptr) return "";
-    std::string problem = import_prepared(s, chunk);
-    line_pool_release(s.pool);
-    if (!problem.empty()) {
-      line_pool_cancel(s.pool);
-      return problem;
-    }
-  }
-}
-
-// The whole lines [p, end) (end follows a newline).
-std::string import_whole_lines(JsonlReader& s, const char* p, const char* end) {
+// Whether the pool's workers are to read the rest of the input, from the
+// whole lines [p, end): started when first there are enough of them.
+bool use_pool(JsonlReader& s, const char* p, const char* end) {
   // The fuzzer's check is told of every record, which the workers are not.
   if (!s.pool_tried && s.im.written == nullptr && static_cast<std::size_t>(end - p) >= kPoolFrom) {
     s.pool_tried = true;
     s.pool = line_pool_start(jsonl_line_work(s.pool_config));
   }
-  return s.pool != nullptr ? import_chunks(s, p, end) : import_stream(s, p, end);
-}
-
-// The last newline in [begin, end), or null.
-const char* last_newline(const char* begin, const char* end) {
-  for (const char* p = end; p > begin; --p)
-    if (p[-1] == '\n') return p - 1;
-  return nullptr;
+  return s.pool != nullptr;
 }
 
 std::string read_blocks(JsonlReader& s) {
@@ -140,8 +98,8 @@ std::string read_blocks(JsonlReader& s) {
     const char* begin = in.data + in.begin;
     const char* end = in.data + in.end;
     if (const char* nl = last_newline(begin, end); nl != nullptr) {
-      if (std::string problem = import_whole_lines(s, begin, nl + 1); !problem.empty())
-        return problem;
+      if (use_pool(s, begin, nl + 1)) return import_pooled(s);
+      if (std::string problem = import_stream(s, begin, nl + 1); !problem.empty()) return problem;
       in.begin = static_cast<std::size_t>(nl + 1 - in.data);
       continue;
     }

@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kArenaSize = 64 * 1024;
 constexpr unsigned kMaxWorkers = 12;
 // How often a worker without work looks for more before it sleeps.
-constexpr int kLooks = 50;
+constexpr int kLooks = 1000;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ struct LineChunk {
   const char* stop;
   std::size_t lines;
   std::size_t used, read;  // the arena's bytes written, and taken
-  bool done;
+  std::atomic<bool> done;
   alignas(8) char arena[kArenaSize];
 };
 
@@ -80,7 +80,7 @@ void run(LinePool* pool) {
     c.lines = 0;
     if (!skip) c.stop = work.prepare(state, c.begin, c.end, c.arena, kArenaSize, c.used, c.lines);
     lock.lock();
-    c.done = true;
+    c.done.store(true, std::memory_order_release);
     if (pool->main_waiting) pool->ready.notify_one();
   }
   lock.unlock();
@@ -166,10 +166,29 @@ LineChunk* line_pool_wait(LinePool* pool) {
   std::unique_lock<std::mutex> lock(pool->mutex);
   if (pool->head == pool->tail) return nullptr;
   LineChunk& c = pool->slots[pool->head % pool->slot_count];
+  if (!c.done.load(std::memory_order_acquire)) {
+    lock.unlock();
+    for (int i = 0; i < kLooks && !c.done.load(std::memory_order_acquire); ++i)
+      std::this_thread::yield();
+    lock.lock();
+  }
   pool->main_waiting = true;
-  pool->ready.wait(lock, [&] { return c.done; });
+  pool->ready.wait(lock, [&] { return c.done.load(); });
   pool->main_waiting = false;
   return &c;
+}
+
+// Only the importer queues and releases chunks: it reads head and the
+// slots' bounds without the lock.
+const char* line_pool_oldest(const LinePool* pool) {
+  if (pool->head == pool->tail.load(std::memory_order_relaxed)) return nullptr;
+  return pool->slots[pool->head % pool->slot_count].begin;
+}
+
+LineChunk* line_pool_ready(LinePool* pool) {
+  if (pool->head == pool->tail.load(std::memory_order_relaxed)) return nullptr;
+  LineChunk& c = pool->slots[pool->head % pool->slot_count];
+  return c.done.load(std::memory_order_acquire) ? &c : nullptr;
 }
 
 bool line_chunk_next(LineChunk* c, Run& out) { return run_next(c->arena, c->used, c->read, out); }

@@ -47,6 +47,12 @@ const char* line_pool_queue_lines(LinePool* pool, const char* p, const char* end
 // The oldest queued chunk, once it is prepared; nullptr when none is queued.
 LineChunk* line_pool_wait(LinePool* pool);
 
+// Where the oldest queued chunk begins; nullptr when none is queued.
+const char* line_pool_oldest(const LinePool* pool);
+
+// The oldest queued chunk when it is prepared already; else nullptr.
+LineChunk* line_pool_ready(LinePool* pool);
+
 // The chunk's next run; false after the last.
 bool line_chunk_next(LineChunk* chunk, Run& out);
 

@@ -218,5 +218,33 @@ TEST(ImportProcessors, ManyFilesInOneInputComeBackUnderTheFolder) {
   }
 }
 
+// Lines of up to 1.5 MiB (whitespace inside the object) among short ones,
+// so that a long line is the last of the buffer while the workers still
+// read the chunks before it: the same file as without the whitespace.
+TEST(ImportProcessors, LongLinesAmongShortOnesOnOneTwoAndAll) {
+  std::string plain, padded;
+  for (int i = 0; i < 60000; ++i) {
+    std::string head = numbered("{\"file\":\"A.MEM\",\"name\":\"N", i) + "\",";
+    std::string rest =
+        "\"type\":\"N\",\"width\":10,\"decimals\":2,\"value\":" + std::to_string(i) + "}\n";
+    plain += head + rest;
+    std::size_t spaces = i % 9000 == 4500 ? (i / 9000 + 1) * 200 * 1024 : 0;
+    padded += head + std::string(spaces, ' ') + rest;
+  }
+  TempDir dir;
+  dir.put("plain.jsonl", plain);
+  dir.put("padded.jsonl", padded);
+  ASSERT_EQ(run_import(dir.str(), {"-o", "PLAIN.MEM", "plain.jsonl"}).status, 0);
+  const std::string want = read_bytes(dir.str() + "/PLAIN.MEM");
+  for (int n : {1, 2, 0}) {
+    SCOPED_TRACE(std::to_string(n) + " processors");
+    Pinned pinned(n);
+    if (!pinned.ok()) GTEST_SKIP() << "fewer than " << n << " processors";
+    RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "padded.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_bytes(dir.str() + "/OUT.MEM") == want);
+  }
+}
+
 }  // namespace
 }  // namespace kalvo
