@@ -5,7 +5,11 @@
 //  - reading through a callback that hands out the bytes in small chunks
 //    gives the same variables, values and tail;
 //  - every accessor answers for every variable, and a cut value is only
-//    ever the last one, with an empty tail after it.
+//    ever the last one, with an empty tail after it;
+//  - the variables' bytes put in runs (kalvo_put_variables; the second byte
+//    sets how many variables a run holds) give the same copy, and all of
+//    the input taken as variables is refused exactly when a tail follows
+//    them.
 // The first byte of the input sets the chunk size of the callback read.
 // Crashes, out-of-bounds access and undefined behaviour are the sanitizers'.
 #include <cstddef>
@@ -82,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Chunks chunks{data, size, 0, size > 0 ? std::size_t{data[0]} % 97 + 1 : 1};
   check(kalvo_open_callback(chunk_read, &chunks, &again) == KALVO_OK);
   check(kalvo_create_callback(append, &copy, &w) == KALVO_OK);
+  kalvo_writer* in_runs;
+  std::string runs_copy;
+  check(kalvo_create_callback(append, &runs_copy, &in_runs) == KALVO_OK);
+  const std::size_t per_run = size > 1 ? std::size_t{data[1]} % 7 + 1 : 1;
+  std::size_t run_begin = 0, run_end = 0, in_run = 0;
   const kalvo_var* v;
   const kalvo_var* u;
   int status;
@@ -95,7 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned char* value = kalvo_var_value(v, &n);
     check(std::memcmp(kalvo_var_header(v), kalvo_var_header(u), 32) == 0);
     check(kalvo_put_raw(w, kalvo_var_header(v), value, n) == KALVO_OK);
+    run_end += 32 + n;
+    if (++in_run == per_run) {
+      check(kalvo_put_variables(in_runs, data + run_begin, run_end - run_begin) == KALVO_OK);
+      run_begin = run_end;
+      in_run = 0;
+    }
   }
+  if (in_run > 0)
+    check(kalvo_put_variables(in_runs, data + run_begin, run_end - run_begin) == KALVO_OK);
   check(status == KALVO_END);
   check(kalvo_next(again, &u) == KALVO_END);
   std::size_t tail_len, tail_again;
@@ -105,6 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!cut_seen || tail_len == 0);
   check(kalvo_put_tail(w, tail, tail_len) == KALVO_OK);
   check(kalvo_commit(w) == KALVO_OK);
+  check(kalvo_put_tail(in_runs, tail, tail_len) == KALVO_OK);
+  check(kalvo_commit(in_runs) == KALVO_OK);
+  check(runs_copy == copy);
+  std::string whole;
+  kalvo_writer* all;
+  check(kalvo_create_callback(append, &whole, &all) == KALVO_OK);
+  check((kalvo_put_variables(all, data, size) == KALVO_OK) == (tail_len == 0));
+  kalvo_abort(all);
   kalvo_close(r);
   kalvo_close(again);
   check(copy.size() == size && (size == 0 || std::memcmp(copy.data(), data, size) == 0));

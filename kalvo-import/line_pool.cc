@@ -21,8 +21,9 @@ namespace {
 // rare, few enough that the workers' chunks stay small in memory.
 constexpr std::size_t kArenaSize = 64 * 1024;
 constexpr unsigned kMaxWorkers = 12;
-// How often a worker without work looks for more before it sleeps.
-constexpr int kLooks = 1000;
+// How often a worker without work looks for more before it sleeps, and the
+// importer for the chunk it waits for.
+constexpr int kLooks = 50;
 
 }  // namespace
 
@@ -32,7 +33,7 @@ struct LineChunk {
   const char* stop;
   std::size_t lines;
   std::size_t used, read;  // the arena's bytes written, and taken
-  std::atomic<bool> done;
+  std::atomic<bool> done;  // prepared: read without the lock by the importer
   alignas(8) char arena[kArenaSize];
 };
 
