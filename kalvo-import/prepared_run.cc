@@ -62,7 +62,7 @@ bool open_run(RunWriter& rw, const LinePlace& at, std::string_view file, std::si
   h.file_len = static_cast<std::uint32_t>(file_len);
   h.same_file = at.same_file;
   std::memcpy(rw.arena + rw.used, &h, sizeof h);
-  std::memcpy(rw.arena + rw.used + sizeof h, file.data(), file_len);
+  if (file_len > 0) std::memcpy(rw.arena + rw.used + sizeof h, file.data(), file_len);
   rw.data_at = data_at;
   rw.bytes = rw.handed = rw.records = 0;
   rw.first = at.line;
@@ -90,7 +90,7 @@ bool end_run(RunWriter& rw, std::string_view tail) {
   h.bytes_len = static_cast<std::uint32_t>(rw.bytes);
   h.tail_len = static_cast<std::uint32_t>(tail.size());
   std::memcpy(head, &h, sizeof h);
-  std::memcpy(rw.arena + rw.data_at + rw.bytes, tail.data(), tail.size());
+  if (!tail.empty()) std::memcpy(rw.arena + rw.data_at + rw.bytes, tail.data(), tail.size());
   rw.used = rounded(rw.data_at + rw.bytes + tail.size());
   return true;
 }
