@@ -1,7 +1,5 @@
 #include "csv_input.h"
 
-#include <cstring>
-
 #include "csv_record.h"
 #include "csv_work.h"
 #include "line_pool.h"
@@ -162,7 +160,7 @@ std::string read_rows(CsvReader& s) {
           return in.name + ":" + std::to_string(s.line) + ": row longer than " +
                  std::to_string(kInputBufferSize) + " bytes";
         input_fill(in);
-        if (in.error != 0) return in.name + ": " + std::strerror(in.error);
+        if (in.error != 0) return input_failure(in);
         s.try_pool = true;
         break;
       case Read::kFailed:

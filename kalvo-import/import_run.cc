@@ -99,7 +99,7 @@ int import_main(const std::vector<Word>& words) {
   if (format == InputFormat::kGuess) format = guess_format(in);
   std::string problem;
   if (in.error != 0) {
-    problem = in.name + ": " + std::strerror(in.error);
+    problem = input_failure(in);
   } else if (format == InputFormat::kJson) {
     problem = import_json(in, im);
   } else if (format == InputFormat::kJsonl) {

@@ -43,6 +43,10 @@ bool input_fill(InputBuffer& in) {
   return in.end > before;
 }
 
+std::string input_failure(const InputBuffer& in) {
+  return in.name + ": " + std::strerror(in.error);
+}
+
 const char* last_newline(const char* begin, const char* end) {
   for (const char* p = end; p > begin; --p)
     if (p[-1] == '\n') return p - 1;

@@ -37,6 +37,9 @@ bool input_fill(InputBuffer& in);
 // meanwhile. Sets eof or error when nothing comes.
 void input_read_some(InputBuffer& in, std::size_t cap);
 
+// The message of a failed read: "INPUT: why".
+std::string input_failure(const InputBuffer& in);
+
 // The last newline in [begin, end), or null.
 const char* last_newline(const char* begin, const char* end);
 

@@ -1,7 +1,5 @@
 #include "json_input.h"
 
-#include <cstring>
-
 #include "json_place.h"
 #include "json_record.h"
 
@@ -10,7 +8,7 @@ namespace od = simdjson::ondemand;
 
 std::string import_json(InputBuffer& in, Importer& im) {
   std::string all;
-  if (!input_read_all(in, all)) return in.name + ": " + std::strerror(in.error);
+  if (!input_read_all(in, all)) return input_failure(in);
   simdjson::padded_string json(all);
   all = std::string();
   const char* text = json.data();

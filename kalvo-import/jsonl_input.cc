@@ -12,6 +12,11 @@
 
 namespace kalvo {
 
+std::string jsonl_too_long(const JsonlReader& s) {
+  return s.in.name + ":" + std::to_string(s.line + 1) + ":1: line longer than " +
+         std::to_string(kInputBufferSize) + " bytes";
+}
+
 std::string jsonl_import_lines(JsonlReader& s, const char* p, const char* end) {
   std::string problem;
   while (p < end) {
@@ -104,11 +109,9 @@ std::string read_blocks(JsonlReader& s) {
       continue;
     }
     if (!in.eof) {
-      if (in.end - in.begin >= kInputBufferSize)
-        return in.name + ":" + std::to_string(s.line + 1) + ":1: line longer than " +
-               std::to_string(kInputBufferSize) + " bytes";
+      if (in.end - in.begin >= kInputBufferSize) return jsonl_too_long(s);
       input_fill(in);
-      if (in.error != 0) return in.name + ": " + std::strerror(in.error);
+      if (in.error != 0) return input_failure(in);
       continue;
     }
     // The last line, without its newline.

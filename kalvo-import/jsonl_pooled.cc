@@ -58,10 +58,8 @@ std::string walk(JsonlReader& s) {
       if (std::string p = take_chunk(s, c); !p.empty()) return p;
       continue;
     }
-    if (in.error != 0) return in.name + ": " + std::strerror(in.error);
-    if (in.end == kInputBufferSize && in.begin == 0)
-      return in.name + ":" + std::to_string(s.line + 1) + ":1: line longer than " +
-             std::to_string(kInputBufferSize) + " bytes";
+    if (in.error != 0) return input_failure(in);
+    if (in.end == kInputBufferSize && in.begin == 0) return jsonl_too_long(s);
     if (!in.eof && ring_wrap(in, line_pool_oldest(s.pool))) continue;
     std::size_t top = ring_read_top(in, line_pool_oldest(s.pool));
     if (!in.eof && top > in.end) {

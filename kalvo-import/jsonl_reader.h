@@ -32,6 +32,9 @@ inline const char* jsonl_readable_end(const JsonlReader& s) {
   return s.in.data + kInputBufferSize + kInputPadding;
 }
 
+// The message for a line that does not fit in the buffer, the next one.
+std::string jsonl_too_long(const JsonlReader& s);
+
 // The lines of [p, end) one by one, each parsed alone and imported; the
 // last may lack its newline. s.line counts them. "" or the problem.
 std::string jsonl_import_lines(JsonlReader& s, const char* p, const char* end);

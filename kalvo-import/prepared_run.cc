@@ -101,7 +101,7 @@ bool run_add(RunWriter& rw, const LinePlace& at, const Record& r, const Variable
   if (rw.dropped) return false;
   std::string_view tail = r.has_tail ? std::string_view(r.tail) : std::string_view();
   if (!tail.empty() && (tail.size() > kMaxTail || is_cut(v))) return false;
-  std::size_t need = variable_bytes(v) + tail.size();
+  std::size_t size = variable_bytes(v), need = size + tail.size();
   if (rw.w != nullptr && !at.same_file && !end_run(rw, {})) return false;
   if (rw.w == nullptr) {
     if (!open_run(rw, at, r.file, need)) return false;
@@ -109,7 +109,7 @@ bool run_add(RunWriter& rw, const LinePlace& at, const Record& r, const Variable
     return false;
   }
   if (put_variable(rw.w, v) != KALVO_OK) return false;
-  rw.bytes += variable_bytes(v);
+  rw.bytes += size;
   ++rw.records;
   return tail.empty() || end_run(rw, tail);
 }
