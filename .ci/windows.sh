@@ -397,10 +397,19 @@ KALVO_IMPORT_BINARY=$import_exe KALVO_EXPORT_BINARY=$export_exe KALVO_BINARY=$ex
 
 # run_import NAME STATUS COMMAND...: runs COMMAND in $w and checks its exit
 # status; its standard error goes to $tmp/NAME.err.
+# Each program says why on standard error before it fails; a wrong status
+# with nothing said is wine's own failure to start or end it (seen once, in
+# one CI run: status 1 and an empty standard error, never again in many
+# runs of the stage), and the command is run once more, as the log shows.
 run_import() {
   local name=$1 status=$2 rc=0
   shift 2
   (cd "$w" && "$@") 2>"$tmp/$name.err" || rc=$?
+  if [ "$rc" != "$status" ] && [ ! -s "$tmp/$name.err" ]; then
+    echo "windows: note $name: status $rc with nothing on standard error; run again"
+    rc=0
+    (cd "$w" && "$@") 2>"$tmp/$name.err" || rc=$?
+  fi
   ran=$((ran + 1))
   if [ "$rc" = "$status" ]; then
     return 0
