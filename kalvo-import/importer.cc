@@ -1,13 +1,14 @@
 #include "importer.h"
 
+#include "memfile_format.h"
+
 namespace kalvo {
 namespace {
 
-constexpr std::size_t kMaxTail = 31;  // fewer bytes than a header
-
 std::string put_tail(Importer& im, std::string_view tail) {
-  if (tail.size() > kMaxTail)
-    return "tail of " + std::to_string(tail.size()) + " bytes, more than 31";
+  if (tail.size() > kMaxTailSize)
+    return "tail of " + std::to_string(tail.size()) + " bytes, more than " +
+           std::to_string(kMaxTailSize);
   kalvo_writer* w = im.outputs.current;
   im.tailed = true;
   if (w == nullptr) return "";

@@ -8,8 +8,6 @@
 namespace kalvo {
 namespace {
 
-constexpr std::size_t kMaxTail = 31;  // fewer bytes than a header
-
 // The fixed part of a run in the arena, followed by the bytes of its file,
 // variables and tail.
 struct Head {
@@ -100,7 +98,7 @@ bool end_run(RunWriter& rw, std::string_view tail) {
 bool run_add(RunWriter& rw, const LinePlace& at, const Record& r, const Variable& v) {
   if (rw.dropped) return false;
   std::string_view tail = r.has_tail ? std::string_view(r.tail) : std::string_view();
-  if (!tail.empty() && (tail.size() > kMaxTail || is_cut(v))) return false;
+  if (!tail.empty() && (tail.size() > kMaxTailSize || is_cut(v))) return false;
   std::size_t size = variable_bytes(v), need = size + tail.size();
   if (rw.w != nullptr && !at.same_file && !end_run(rw, {})) return false;
   if (rw.w == nullptr) {

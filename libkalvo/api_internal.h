@@ -15,8 +15,6 @@ inline constexpr std::size_t kApiBlockSize = 64 * 1024;
 // A character value's stored length is a 16-bit number, so one fixed buffer
 // holds any value, with a byte to spare for the NUL after a text.
 inline constexpr std::size_t kMaxValueSize = 0xFFFF;
-// Trailing bytes are fewer than a header.
-inline constexpr std::size_t kMaxTailSize = kHeaderSize - 1;
 
 struct ReplaceTarget;
 

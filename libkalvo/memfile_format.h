@@ -44,6 +44,9 @@ inline constexpr bool has_value(unsigned char type) {
 inline constexpr std::size_t kDoubleValueSize = 8;
 inline constexpr std::size_t kLogicalValueSize = 1;
 
+// Trailing bytes after the last variable are fewer than a header.
+inline constexpr std::size_t kMaxTailSize = kHeaderSize - 1;
+
 // The name column of the listing is padded to this many characters.
 inline constexpr std::size_t kNameColumn = 10;
 
