@@ -1,5 +1,7 @@
 // Day numbers and calendar dates, through civil_date (date_text.h), the
 // conversion that the listing uses.
+#include <cstring>
+
 #include "date_text.h"
 #include "kalvo.h"
 
@@ -57,6 +59,11 @@ double kalvo_day_number(int year, int month, int day) {
       day > days_in_month(year, month))
     return 0.0;
   return kUnixEpochDay + static_cast<double>(days_from_civil(year, month, day));
+}
+
+void kalvo_date_text(double day_number, char out[10]) {
+  DateText t = date_text(day_number);
+  std::memcpy(out, t.data(), t.size());
 }
 
 }  // extern "C"

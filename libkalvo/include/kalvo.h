@@ -166,6 +166,12 @@ KALVO_API int kalvo_date(double day_number, int *year, int *month, int *day);
  * lies outside it. */
 KALVO_API double kalvo_day_number(int year, int month, int day);
 
+/* Since 1.2. The 10 characters that a listing shows for a day number,
+ * "DD-MM-YYYY" (no NUL): "  -  -    " for the blank date, "00-00-0000"
+ * before 1 March 1600 (-inf too) and "**-**-****" after 31 December 9999
+ * (+inf and NaN); a fraction is dropped. out may not be NULL. */
+KALVO_API void kalvo_date_text(double day_number, char out[10]);
+
 /* ---- Writing ----------------------------------------------------------
  * A writer takes variables one after another and ends with kalvo_commit
  * (the output is complete) or kalvo_abort (it is dropped). A put that fails

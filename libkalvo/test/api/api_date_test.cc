@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "kalvo.h"
 
@@ -37,6 +38,25 @@ TEST(ApiDate, KindsAndDays) {
   int y, m;
   EXPECT_EQ(kalvo_date(2447893.0, &y, &m, nullptr), KALVO_ERR_ARGUMENT);
   EXPECT_EQ(kalvo_date(2447893.0, nullptr, &m, &y), KALVO_ERR_ARGUMENT);
+}
+
+// The listing's text of a date, for each kind of day number.
+TEST(ApiDate, TextAsAListingShowsIt) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {2305508.0, "01-03-1600"}, {2447893.0, "01-01-1990"}, {2451604.75, "29-02-2000"},
+      {5373484.0, "31-12-9999"}, {5373485.0, "**-**-****"}, {1e100, "  -  -    "},
+      {2305507.0, "00-00-0000"}, {-inf, "00-00-0000"},      {NAN, "**-**-****"},
+  };
+  for (const auto& c : cases) {
+    char out[12] = "xxxxxxxxxxx";
+    kalvo_date_text(c.value, out);
+    EXPECT_EQ(std::string(out, 10), c.text) << c.value;
+    EXPECT_EQ(out[10], 'x') << "wrote past the 10 characters";
+  }
 }
 
 TEST(ApiDate, DayNumberIsTheInverseOnEveryDay) {
