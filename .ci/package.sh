@@ -168,7 +168,7 @@ done
 # LIBDIR (lib/MULTIARCH unless the build was told otherwise).
 lib=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$lib" ] || fail "$build/CMakeCache.txt has no CMAKE_INSTALL_LIBDIR"
-lib_files=("$lib/libkalvo.so.1.1.0" "$lib/libkalvo.so.1"
+lib_files=("$lib/libkalvo.so.1.2.0" "$lib/libkalvo.so.1"
   share/doc/libkalvo1/changelog.gz share/doc/libkalvo1/copyright)
 dev_files=(include/kalvo.h "$lib/libkalvo.a" "$lib/libkalvo.so" "$lib/pkgconfig/kalvo.pc"
   "$lib/cmake/kalvo/kalvoConfig.cmake" "$lib/cmake/kalvo/kalvoConfigVersion.cmake"

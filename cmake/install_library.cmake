@@ -1,6 +1,6 @@
 # Install rules of the public library, included by install_and_package.cmake.
 # Under the prefix:
-#   POSIX    LIBDIR/libkalvo.so.1.1.0 with libkalvo.so.1 (component
+#   POSIX    LIBDIR/libkalvo.so.1.2.0 with libkalvo.so.1 (component
 #            libkalvo1); include/kalvo.h, LIBDIR/libkalvo.a, the libkalvo.so
 #            link, LIBDIR/cmake/kalvo/ and LIBDIR/pkgconfig/kalvo.pc
 #            (component libkalvo-dev);
@@ -40,7 +40,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/libkalvo/include/kalvo.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libkalvo-dev)
 
-# find_package(kalvo 1.1 CONFIG REQUIRED): kalvo::kalvo (shared) and
+# find_package(kalvo 1.2 CONFIG REQUIRED): kalvo::kalvo (shared) and
 # kalvo::kalvo_static; any 1.x at least as new as asked for will do.
 set(kalvo_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kalvo)
 install(EXPORT kalvoTargets NAMESPACE kalvo:: DESTINATION ${kalvo_cmake_dir}

@@ -37,13 +37,13 @@ extern "C" {
 /* The version of this header. KALVO_VERSION_NUMBER is
  * MAJOR * 10000 + MINOR * 100 + PATCH. */
 #define KALVO_VERSION_MAJOR 1
-#define KALVO_VERSION_MINOR 1
+#define KALVO_VERSION_MINOR 2
 #define KALVO_VERSION_PATCH 0
-#define KALVO_VERSION_STRING "1.1.0"
+#define KALVO_VERSION_STRING "1.2.0"
 #define KALVO_VERSION_NUMBER \
   (KALVO_VERSION_MAJOR * 10000 + KALVO_VERSION_MINOR * 100 + KALVO_VERSION_PATCH)
 
-/* The library actually loaded (maybe newer than the header): "1.1.0", 10100. */
+/* The library actually loaded (maybe newer than the header): "1.2.0", 10200. */
 KALVO_API const char *kalvo_version(void);
 KALVO_API unsigned kalvo_version_number(void);
 

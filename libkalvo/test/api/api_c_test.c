@@ -42,7 +42,7 @@ int main(void) {
   const double total = 123.45;
   double number;
 
-  CHECK(KALVO_VERSION_NUMBER == 10100);
+  CHECK(KALVO_VERSION_NUMBER == 10200);
   CHECK(kalvo_version_number() == KALVO_VERSION_NUMBER);
   CHECK(strcmp(kalvo_version(), KALVO_VERSION_STRING) == 0);
   CHECK(kalvo_strerror(KALVO_ERR_READ) != NULL);

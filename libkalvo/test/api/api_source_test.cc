@@ -210,7 +210,8 @@ TEST(ApiRead, ArgumentChecks) {
 TEST(ApiRead, VersionAndStatusTexts) {
   EXPECT_STREQ(kalvo_version(), KALVO_VERSION_STRING);
   EXPECT_EQ(kalvo_version_number(), static_cast<unsigned>(KALVO_VERSION_NUMBER));
-  EXPECT_EQ(KALVO_VERSION_NUMBER, 10100);
+  EXPECT_EQ(KALVO_VERSION_NUMBER, 10200);
+  EXPECT_STREQ(KALVO_VERSION_STRING, "1.2.0");
   const int statuses[] = {KALVO_OK,        KALVO_END,       KALVO_ERR_OPEN,    KALVO_ERR_READ,
                           KALVO_ERR_WRITE, KALVO_ERR_NOMEM, KALVO_ERR_ARGUMENT};
   std::set<std::string> texts;
