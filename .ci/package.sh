@@ -7,7 +7,9 @@
 # libkalvo-dev) and the .tar.gz (files, modes, owners, times), runs lintian
 # on each .deb and hardening-check on the programs, installs them with dpkg
 # into an empty root, and runs the programs that each package and a fresh
-# install prefix hold. KALVO_RELEASE_BUILD: as for release.sh.
+# install prefix hold; then the README's install from the sources in a fresh
+# build folder that built only kalvo and kalvo-export. KALVO_RELEASE_BUILD:
+# as for release.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -352,4 +354,21 @@ for program in "${programs[@]}"; do
   check_examples "$prefix/bin" "$src/$program/$program.1.in"
 done
 echo "package.sh: cmake --install gives working programs and their pages"
+
+# The README's install from the sources, in a fresh build folder: only kalvo
+# and kalvo-export built, then a plain install, which puts those two, their
+# pages and the library's files, and nothing of what was not built.
+fresh=$tmp/fresh-build
+cmake -S "$src" -B "$fresh" >/dev/null
+cmake --build "$fresh" -j "$(nproc)" --target kalvo kalvo-export >/dev/null
+cmake --install "$fresh" --prefix "$tmp/fresh-prefix" >/dev/null ||
+  fail "cmake --install after building only kalvo and kalvo-export failed"
+fresh_files=("${docs[@]}" "${lib_files[@]}" "${dev_files[@]}")
+for program in kalvo kalvo-export; do
+  fresh_files+=("bin/$program" "share/man/man1/$program.1.gz")
+done
+check_files "$tmp/fresh-prefix" "${fresh_files[@]}"
+check_listing "$tmp/fresh-prefix/bin/kalvo"
+check_export "$tmp/fresh-prefix/bin/kalvo-export"
+echo "package.sh: the README's install of kalvo and kalvo-export alone works"
 echo "package.sh: all package checks passed"

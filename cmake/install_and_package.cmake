@@ -2,7 +2,8 @@
 # (cmake/programs.cmake). The version is the one in project().
 #
 # `cmake --install` puts under the prefix:
-#   POSIX    bin/PROGRAM, share/man/man1/PROGRAM.1.gz (gzip -9n), and
+#   POSIX    bin/PROGRAM, share/man/man1/PROGRAM.1.gz (gzip -9n) of each
+#            program built, and
 #            share/doc/kalvo/copyright (Debian copyright format, from
 #            LICENSE) and changelog.gz (packaging/changelog);
 #   Windows  one flat folder: PROGRAM.exe, PROGRAM.html (the manual page),
@@ -46,6 +47,9 @@ endif()
 string(REPLACE ";" "\n" programs_txt "${KALVO_PROGRAMS}")
 file(WRITE ${PROJECT_BINARY_DIR}/programs.txt "${programs_txt}\n")
 
+# Each program's rules are OPTIONAL, and its page is made with the program
+# (PROGRAM_page), so that an install after building only some programs puts
+# those and their pages, and no page without its program.
 foreach(program IN LISTS KALVO_PROGRAMS)
   set(page ${PROJECT_BINARY_DIR}/${program}.1)
   get_target_property(source_page ${program} KALVO_PAGE)
@@ -54,27 +58,33 @@ foreach(program IN LISTS KALVO_PROGRAMS)
   else()
     configure_file(${source_page} ${page} COPYONLY)
   endif()
+  set(page_output)
   if(WIN32)
-    install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT kalvo)
+    install(TARGETS ${program} RUNTIME DESTINATION . COMPONENT kalvo OPTIONAL)
     if(KALVO_MANDOC)
-      add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${program}.html
-        COMMAND ${kalvo_run_to_file} ${PROJECT_BINARY_DIR}/${program}.html
-                ${KALVO_MANDOC} -T html ${page}
+      set(page_output ${PROJECT_BINARY_DIR}/${program}.html)
+      add_custom_command(OUTPUT ${page_output}
+        COMMAND ${kalvo_run_to_file} ${page_output} ${KALVO_MANDOC} -T html ${page}
         DEPENDS ${page}
         COMMENT "Rendering ${program}.1 as HTML"
         VERBATIM)
-      install(FILES ${PROJECT_BINARY_DIR}/${program}.html DESTINATION . COMPONENT kalvo)
-      list(APPEND kalvo_package_files ${PROJECT_BINARY_DIR}/${program}.html)
+      install(FILES ${page_output} DESTINATION . COMPONENT kalvo OPTIONAL)
     endif()
   else()
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kalvo)
-    add_custom_command(OUTPUT ${page}.gz
-      COMMAND ${kalvo_run_to_file} ${page}.gz ${KALVO_GZIP} -9nc ${page}
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kalvo
+            OPTIONAL)
+    set(page_output ${page}.gz)
+    add_custom_command(OUTPUT ${page_output}
+      COMMAND ${kalvo_run_to_file} ${page_output} ${KALVO_GZIP} -9nc ${page}
       DEPENDS ${page}
       COMMENT "Compressing ${program}.1"
       VERBATIM)
-    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kalvo)
-    list(APPEND kalvo_package_files ${page}.gz)
+    install(FILES ${page_output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT kalvo
+            OPTIONAL)
+  endif()
+  if(page_output)
+    add_custom_target(${program}_page DEPENDS ${page_output})
+    add_dependencies(${program} ${program}_page)
   endif()
 endforeach()
 
@@ -119,9 +129,11 @@ endif()
 # The public library: its files and components.
 include(${PROJECT_SOURCE_DIR}/cmake/install_library.cmake)
 
-# Building any program also makes the files installed beside it, so that
-# `cmake --build --target PROGRAM` is enough before `cmake --install`.
+# Building any program also makes the files installed beside it and the
+# whole library, so that `cmake --build --target PROGRAM` is enough before
+# `cmake --install`.
 add_custom_target(kalvo_package_files ALL DEPENDS ${kalvo_package_files})
+add_dependencies(kalvo_package_files kalvo_shared kalvo_static)
 foreach(program IN LISTS KALVO_PROGRAMS)
   add_dependencies(${program} kalvo_package_files)
 endforeach()

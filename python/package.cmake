@@ -4,8 +4,20 @@
 # change log. The extension is built for one Python version, so the package
 # depends on that one, as Debian's extension packages do; dpkg-shlibdeps adds
 # the C and C++ runtimes (libkalvo is linked in statically).
-install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-kalvo COMPONENT python3-kalvo)
+# They are copied for the package when the module is built, and installed
+# only then (OPTIONAL).
+set(kalvo_python_docs ${PROJECT_BINARY_DIR}/python/doc/copyright
+    ${PROJECT_BINARY_DIR}/python/doc/changelog.gz)
+add_custom_command(OUTPUT ${kalvo_python_docs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/python/doc
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          ${PROJECT_BINARY_DIR}/python/doc/
+  DEPENDS ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+  VERBATIM)
+add_custom_target(kalvo_python_docs DEPENDS ${kalvo_python_docs})
+add_dependencies(kalvo_python kalvo_python_docs)
+install(FILES ${kalvo_python_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-kalvo
+        COMPONENT python3-kalvo OPTIONAL)
 
 string(REPLACE "." ";" kalvo_python_parts "${KALVO_PYTHON_VERSION}")
 list(GET kalvo_python_parts 1 kalvo_python_minor)
