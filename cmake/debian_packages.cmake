@@ -1,7 +1,9 @@
 # The .deb, split as Debian splits a library and its programs:
 #   kalvo          the programs, their manual pages (Section utils)
 #   libkalvo1      libkalvo.so.1 and its real file (Section libs), with the
-#                  shlibs file that dpkg-shlibdeps reads for its users and
+#                  symbols file (packaging/libkalvo1/symbols: each function's
+#                  version node and the first version that has it) and the
+#                  shlibs file that dpkg-shlibdeps reads for its users, and
 #                  the ldconfig trigger
 #   libkalvo-dev   kalvo.h, libkalvo.a, the libkalvo.so link, the CMake
 #                  package and kalvo.pc (Section libdevel)
@@ -26,7 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # ldconfig runs through dpkg's trigger, as Debian wants; the scripts that
 # CPack writes to call it are taken out again (deb_ldconfig_trigger.cmake).
-set(CPACK_DEBIAN_LIBKALVO1_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libkalvo1/triggers)
+set(CPACK_DEBIAN_LIBKALVO1_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/libkalvo1/triggers
+    ${PROJECT_SOURCE_DIR}/packaging/libkalvo1/symbols)
 set(CPACK_DEBIAN_LIBKALVO1_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 string(JOIN "\n" CPACK_DEBIAN_LIBKALVO1_DESCRIPTION
     "Library that reads and writes memory files (.mem)"
