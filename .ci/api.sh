@@ -5,8 +5,16 @@
 #   1. examples/list_vars.c built through pkg-config, shared and --static,
 #      and through the separate CMake project examples/cmake (find_package),
 #      each run on examples/SAMPLE.MEM;
-#   2. libkalvo.so.1 exports only kalvo_* names (nm -D);
-#   3. its ABI against the released one in abi/libkalvo.so.1.abi (abidiff
+#   2. libkalvo.so.1 exports only kalvo_* names (nm -D), each at the version
+#      node that kalvo.map names it in, none by wildcard, every KALVO_API
+#      function of kalvo.h, none moved between nodes since the baseline, any
+#      addition in a new node with a minor version bump, and libkalvo1's
+#      symbols file in step with the map (abi/check_nodes.sh);
+#   3. a program built from the header of this version that calls only 1.0
+#      functions (examples/list_vars.c) binds only KALVO_1.0 symbols, so it
+#      runs against every libkalvo.so.1 since 1.1.0 and against this one; a
+#      program that calls a 1.2 function binds it at KALVO_1.2 and runs;
+#   4. its ABI against the released one in abi/libkalvo.so.1.abi (abidiff
 #      with the public header): any change but an addition fails, and an
 #      addition asks for the baseline to be updated (abi/README.md).
 set -euo pipefail
@@ -92,8 +100,24 @@ others=$(nm -D --defined-only "$so" | awk '$3 !~ /^kalvo_/ && $2 != "A" { print 
 [ "$(readelf -d "$so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')" = libkalvo.so.1 ] ||
   fail "the soname is not libkalvo.so.1"
 echo "api.sh: ok   exports: $(nm -D --defined-only "$so" | grep -c ' T kalvo_') kalvo_* functions and nothing else"
+bash abi/check_nodes.sh "$so" || fail "the symbol versions are not as kalvo.map, the baseline and the symbols file want"
 
-# 3. The ABI against the released baseline. abidiff's status is a bit
+# 3. What a program binds. bound BINARY: the kalvo_* functions it takes from
+# the library, as NAME@NODE.
+bound() {
+  readelf --dyn-syms -W "$1" | awk '$7 == "UND" && $8 ~ /^kalvo_/ { print $8 }' | sort
+}
+later=$(bound "$tmp/lv-pc" | grep -v '@KALVO_1\.0$' || true)
+[ -z "$later" ] || fail "list_vars, which calls only 1.0 functions, binds $later"
+[ -n "$(bound "$tmp/lv-pc")" ] || fail "list_vars binds no kalvo_* function"
+echo "api.sh: ok   list_vars binds only KALVO_1.0: $(bound "$tmp/lv-pc" | wc -l) functions"
+# shellcheck disable=SC2046
+cc "${flags[@]}" abi/uses_1_2.c $(pkg-config --cflags --libs kalvo) -o "$tmp/uses-1.2"
+bound "$tmp/uses-1.2" | grep -qx 'kalvo_date_text@KALVO_1.2' || fail "uses_1_2 binds $(bound "$tmp/uses-1.2")"
+[ "$(LD_LIBRARY_PATH=$libdir "$tmp/uses-1.2")" = 01-01-1990 ] || fail "uses_1_2 printed other than 01-01-1990"
+echo "api.sh: ok   a program that calls kalvo_date_text binds it at KALVO_1.2 and runs"
+
+# 4. The ABI against the released baseline. abidiff's status is a bit
 # mask: 1 an error, 2 a usage error, 4 a change, 8 an incompatible change
 # (a removed function). Leaving added functions out (--no-added-syms), any
 # change at all fails: abidiff calls a changed parameter or return type a
