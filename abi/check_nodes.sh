@@ -35,6 +35,8 @@ newer() { dpkg --compare-versions "$1" gt "$2"; }
 version=$(sed -n 's/^project(kalvo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 released=$(cat abi/baseline-version)
 minor() { echo "${1%.*}"; }
+# The node of the first release after the baseline's.
+next_node=KALVO_${released%%.*}.$(($(cut -d. -f2 <<<"$released") + 1))
 
 # The map without comments: "NODE NAME" for each global name, and
 # "NODE <PARENT" for each node (<- for none), in the map's order.
@@ -120,7 +122,7 @@ while read -r node name; do
     bad "$name is new since the baseline's release $released, but project() says $version: a release that adds functions raises the minor version"
   fi
   if ! newer "${node#KALVO_}" "$(minor "$released")"; then
-    bad "$name is new since release $released, but is in $node, a node of a release already made: add it to a new node KALVO_$(minor "$version") (abi/README.md)"
+    bad "$name is new since release $released, but is in $node, a node of a release already made: add it to a new node $next_node (abi/README.md)"
   elif newer "${node#KALVO_}" "$(minor "$version")"; then
     bad "$name is in $node, a node newer than this version $version"
   fi
