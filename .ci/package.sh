@@ -4,8 +4,10 @@
 # Checks what .ci/release.sh left in dist/ (and runs it first when dist/ is
 # empty): lints and renders each page, checks that kalvo's EXAMPLES are what
 # kalvo really prints, inspects the three .deb packages (kalvo, libkalvo1,
-# libkalvo-dev) and the .tar.gz (files, modes, owners, times), runs lintian
-# on each .deb and hardening-check on the programs, installs them with dpkg
+# libkalvo-dev) and the .tar.gz (files, modes, owners, times), the
+# dependencies that libkalvo1's symbols file gives to programs
+# (abi/check_dependencies.sh), runs lintian on each .deb and
+# hardening-check on the programs, installs them with dpkg
 # into an empty root, and runs the programs that each package and a fresh
 # install prefix hold; then the README's install from the sources in a fresh
 # build folder that built only kalvo and kalvo-export. KALVO_RELEASE_BUILD:
@@ -270,6 +272,10 @@ grep -qx 'activate-noawait ldconfig' "$tmp/lib-control/triggers" || fail "libkal
 [ ! -e "$tmp/lib-control/postinst" ] && [ ! -e "$tmp/lib-control/postrm" ] ||
   fail "libkalvo1 has maintainer scripts"
 echo "package.sh: libkalvo1 and libkalvo-dev hold their files, fields, shlibs and trigger"
+# The symbols file: a program's dependency is the release that brought the
+# newest function it calls.
+bash abi/check_dependencies.sh "$lib_deb" "$dev_deb" ||
+  fail "libkalvo1's symbols file does not give programs the dependencies they need"
 
 # lintian: no error, no warning (informational tags are shown, not failed).
 for d in "$deb" "$lib_deb" "$dev_deb" "$py_deb"; do
