@@ -104,8 +104,7 @@ int export_main(const std::vector<Word>& words) {
   static CodePage page;
   if (std::string problem = load_code_page(options.encoding, page); !problem.empty())
     return usage_error(problem);
-  if (options.table_given && options.format != Format::kSql)
-    print_error("warning: --table has no effect: only the sql format has a table");
+  for (const std::string& warning : options.warnings) print_error(warning);
 
   OutputFile file;
   bool to_file = !options.output.empty();

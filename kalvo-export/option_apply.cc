@@ -22,10 +22,14 @@ bool bad(Options& options, std::string problem) {
   return false;
 }
 
-bool set_format(Options& options, ParseState& state, const std::string& typed) {
-  std::string value = typed;  // CSV is csv
+std::string lower_ascii(std::string value) {
   for (char& c : value)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return value;
+}
+
+bool set_format(Options& options, ParseState& state, const std::string& typed) {
+  std::string value = lower_ascii(typed);  // CSV is csv
   state.tsv = value == "tsv";
   if (value == "json") {
     options.format = Format::kJson;
@@ -70,7 +74,9 @@ bool set_variables(Options& options, const std::string& value) {
 
 }  // namespace
 
-bool apply_option(Options& options, ParseState& state, Key key, const std::string& value) {
+bool apply_option(Options& options, ParseState& state, Key key, const std::string& typed) {
+  state.given |= 1u << static_cast<unsigned>(key);
+  std::string value = typed;
   switch (key) {
     case Key::kFormat:
       return set_format(options, state, value);
@@ -84,7 +90,6 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
                                 "' (1 to 63 letters, digits and underscores, not starting with "
                                 "a digit)");
       options.table = value;
-      options.table_given = true;
       return true;
     case Key::kOutput:
       if (value.empty()) return bad(options, "empty output file name");
@@ -115,14 +120,15 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
       options.drop_table = true;
       return true;
     case Key::kSqlDialect:
-      if (value == "standard") {
+      // Read without regard to ASCII case, as the format is.
+      if (value = lower_ascii(value); value == "standard") {
         options.dialect = SqlDialect::kStandard;
       } else if (value == "mysql") {
         options.dialect = SqlDialect::kMysql;
       } else if (value == "postgresql") {
         options.dialect = SqlDialect::kPostgresql;
       } else {
-        return bad(options, "unknown SQL dialect '" + value + "' (standard, mysql or postgresql)");
+        return bad(options, "unknown SQL dialect '" + typed + "' (standard, mysql or postgresql)");
       }
       return true;
     case Key::kHelp:
@@ -138,9 +144,44 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
   return true;
 }
 
+namespace {
+
+// The options that shape only some formats, and what a warning says of
+// the others.
+struct FormatOption {
+  Key key;
+  const char* name;
+  bool sql;  // for the sql format alone; else for csv and tsv alone
+};
+
+constexpr FormatOption kFormatOptions[] = {
+    {Key::kDelimiter, "--delimiter", false},
+    {Key::kNoHeader, "--no-header", false},
+    {Key::kNull, "--null", false},
+    {Key::kTable, "--table", true},
+    {Key::kNoCreate, "--no-create", true},
+    {Key::kDropTable, "--drop-table", true},
+    {Key::kSqlDialect, "--sql-dialect", true},
+};
+
+void warn_of_unused_options(Options& options, const ParseState& state) {
+  for (const FormatOption& o : kFormatOptions) {
+    if ((state.given & 1u << static_cast<unsigned>(o.key)) == 0) continue;
+    bool applies = o.sql ? options.format == Format::kSql : options.format == Format::kCsv;
+    if (applies) continue;
+    std::string why = o.key == Key::kTable ? "only the sql format has a table"
+                      : o.sql              ? "it is for the sql format"
+                                           : "it is for the csv and tsv formats";
+    options.warnings.push_back(std::string("warning: ") + o.name + " has no effect: " + why);
+  }
+}
+
+}  // namespace
+
 std::string finish_options(Options& options, const ParseState& state) {
   if (state.tsv && !state.delimiter_set) options.delimiter = '\t';
-  if (options.raw && options.format == Format::kSql) return "--raw is for json, jsonl and csv";
+  warn_of_unused_options(options, state);
+  if (options.raw && options.format == Format::kSql) return "--raw is for json, jsonl, csv and tsv";
   if (options.raw && options.round)
     return "--raw and --round together would give values that no longer match their bytes";
   if (options.drop_table && !options.create_table)

@@ -32,6 +32,7 @@ enum class Key : unsigned char {
 struct ParseState {
   bool tsv = false;            // the last --format was tsv
   bool delimiter_set = false;  // --delimiter was given
+  unsigned given = 0;          // bit 1 << Key of each option given
 };
 
 // Applies one option's value. Returns false (with options.problem set) when

@@ -40,7 +40,7 @@ const char kHelpText[] =
     "      --round              numbers rounded to their decimals, as the listing\n"
     "                           shows them (not the exact value stored)\n"
     "      --raw                the stored bytes too, in hex (header, raw, tail),\n"
-    "                           for kalvo-import's exact copy (json, jsonl, csv)\n"
+    "                           for kalvo-import's exact copy (not sql)\n"
     "CSV and TSV:\n"
     "      --delimiter=C        the field separator (default ',', tsv a tab)\n"
     "      --no-header          no header row\n"

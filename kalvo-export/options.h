@@ -47,8 +47,10 @@ struct Options {
   std::vector<Word> files;  // the file words, unexpanded, in order; "-" is standard input
   std::string problem;      // for kUsageError: what is wrong, without the program's name
 
-  bool table_given = false;  // --table was given (only the sql format has a table)
-  bool strict = false;       // --strict: a file with an odd type letter is an error
+  bool strict = false;  // --strict: a file with an odd type letter is an error
+  // The warnings for options given that do nothing for the chosen format,
+  // without the program's name ("warning: --null has no effect: ...").
+  std::vector<std::string> warnings;
 };
 
 // Reads GNU-style options from the words: --format=F, --format F, -f F and

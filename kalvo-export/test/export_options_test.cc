@@ -58,10 +58,6 @@ TEST(ExportOptions, CsvAndTsvSeparatorsHeaderAndNull) {
        "T.MEM|ODD|X|1|0|\"a|\"\"b\"|\"a|\"\"b\"|\"a|\"\"b\"|false\n"
        "T.MEM|INF|N|10|2|\"a|\"\"b\"|inf|\"a|\"\"b\"|false\n"
        "T.MEM|OLD|D|8|0|\"a|\"\"b\"|\"a|\"\"b\"|5|false\n"},
-      // The null text is no part of the other formats.
-      {{"--format=jsonl", "--null=NA", "--variables=ODD"},
-       "{\"file\":\"T.MEM\",\"name\":\"ODD\",\"type\":\"X\",\"width\":1,\"decimals\":0,"
-       "\"value\":null}\n"},
   };
   for (const auto& c : cases) {
     std::string out = export_memfile(mixed_file(), c.args, odd_warning(3, 82));
@@ -117,6 +113,25 @@ TEST(ExportOptions, VariablesMatchTheirNamesAsFileNamesMatch) {
   // The SQL keeps each variable's position in its file.
   std::string sql = export_memfile(file, {"-f", "sql", "--variables=CUST*"});
   EXPECT_NE(sql.find("('T.MEM', 3, 'CUSTNAME'"), std::string::npos) << sql;
+}
+
+// Of several --format options the last decides, tsv's tab too; the SQL
+// dialect is read without regard to case, as the format is.
+TEST(ExportOptions, TheLastFormatWinsAndDialectsTakeAnyCase) {
+  std::string file;
+  add_logical(file, "A", 1);
+  const std::string csv = "file,name,type,width,decimals,value,text,julian,cut\n";
+  const std::string tsv = "file\tname\ttype\twidth\tdecimals\tvalue\ttext\tjulian\tcut\n";
+  EXPECT_EQ(split_lines(export_memfile(file, {"-f", "tsv", "-f", "csv"}))[0] + "\n", csv);
+  EXPECT_EQ(split_lines(export_memfile(file, {"-f", "csv", "-f", "tsv"}))[0] + "\n", tsv);
+  EXPECT_EQ(split_lines(export_memfile(file, {"-f", "tsv", "-f", "json", "-f", "csv"}))[0] + "\n",
+            csv);
+  EXPECT_EQ(export_memfile(file, {"-f", "sql", "--sql-dialect=MySQL"}),
+            export_memfile(file, {"-f", "sql", "--sql-dialect=mysql"}));
+  EXPECT_EQ(export_memfile(file, {"-f", "sql", "--sql-dialect=PostgreSQL"}),
+            export_memfile(file, {"-f", "sql", "--sql-dialect=postgresql"}));
+  EXPECT_NE(export_memfile(file, {"-f", "sql", "--sql-dialect=MYSQL"}),
+            export_memfile(file, {"-f", "sql"}));
 }
 
 TEST(ExportOptions, RoundGivesTheListingsFigureToItsDecimals) {

@@ -1,6 +1,8 @@
 // Files with a type letter other than C, N, D or L: one warning each, and
 // with --strict an error that leaves the file's records out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -105,6 +107,32 @@ TEST(OddType, StrictLeavesTheFileOut) {
   json doc = parse_json(r.out);
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_EQ(doc[0]["file"], "GOOD.MEM");
+}
+
+// Standard input that another program has read into already: --strict
+// checks from where it stands, as the export reads, not from its start.
+TEST(OddType, StrictOnStandardInputStartsWhereItStands) {
+  std::string file;
+  add_header(file, "ODD", 'Q', 1, 0);  // 32 bytes, no value
+  file += good_start();
+  TempDir dir;
+  dir.put("T.MEM", file);
+  for (bool strict : {false, true}) {
+    int fd = ::open((dir.path / "T.MEM").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 32, SEEK_SET), 32);
+    RunOptions in;
+    in.stdin_fd = fd;
+    std::vector<std::string> args = {"-f", "jsonl", "-"};
+    if (strict) args.insert(args.begin(), "--strict");
+    RunResult r = run_export(dir.str(), args, in);
+    ::close(fd);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<json> lines = parse_jsonl(r.out);
+    ASSERT_EQ(lines.size(), 3u) << strict;
+    EXPECT_EQ(lines[0]["name"], "C");
+  }
 }
 
 // An input that cannot be read twice (standard input from a pipe, a FIFO)

@@ -71,6 +71,31 @@ TEST(ExportRaw, HeaderRawAndTailAreTheStoredBytesInEveryFormat) {
   EXPECT_EQ(rows[3], "T.MEM,ODD,X,3,1,,,,false," + h3 + ",,1a");
 }
 
+// The raw columns of the header row and of each row are separated as the
+// others are, by the chosen delimiter or tsv's tab.
+TEST(ExportRaw, RawColumnsTakeTheChosenSeparator) {
+  std::string file = file_with_tail();
+  std::string h1 = hex(file.substr(0, 32)), v1 = hex(file.substr(32, 8));
+  const struct {
+    std::vector<std::string> args;
+    char sep;
+  } cases[] = {
+      {{"-fcsv", "--delimiter=;"}, ';'}, {{"-ftsv"}, '\t'}, {{"-ftsv", "--delimiter=|"}, '|'}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--raw");
+    std::vector<std::string> rows = split_lines(export_memfile(file, args, kOddWarning));
+    ASSERT_EQ(rows.size(), 4u);
+    std::string want_header = "file,name,type,width,decimals,value,text,julian,cut,header,raw,tail";
+    std::string want_row = "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",";
+    for (std::string* s : {&want_header, &want_row})
+      for (char& ch : *s)
+        if (ch == ',') ch = c.sep;
+    EXPECT_EQ(rows[0], want_header) << c.sep;
+    EXPECT_EQ(rows[1], want_row) << c.sep;
+  }
+}
+
 TEST(ExportRaw, CutValueKeepsItsBytesAndLeavesTheTailEmpty) {
   std::string file;
   add_numeric(file, "CUT", 2.0);

@@ -59,6 +59,9 @@ TEST(Usage, BadUsageTable) {
       {{"--delimiter=x", "a"}, bad_delimiter("x")},
       {{"--delimiter=7", "a"}, bad_delimiter("7")},
       {{"--delimiter=\n", "a"}, bad_delimiter("\n")},
+      {{"--delimiter=\r", "a"}, bad_delimiter("\r")},
+      {{"--delimiter=-", "a"}, bad_delimiter("-")},
+      {{"--delimiter=+", "a"}, bad_delimiter("+")},
       {{"--delimiter=\xc3\xa9", "a"}, bad_delimiter("\xc3\xa9")},
       {{"--null=" + std::string(41, 'n'), "a"}, "the --null text is over 40 bytes"},
       {{"--variables=A,,B", "a"}, "empty variable name pattern in 'A,,B'"},
@@ -67,6 +70,7 @@ TEST(Usage, BadUsageTable) {
        "unknown SQL dialect 'oracle' (standard, mysql or postgresql)"},
       {{"--sql-dialect=postgres", "a"},
        "unknown SQL dialect 'postgres' (standard, mysql or postgresql)"},
+      {{"-f", "sql", "--raw", "a"}, "--raw is for json, jsonl, csv and tsv"},
       {{"--drop-table", "--no-create", "a"},
        "--drop-table and --no-create together leave no table for the rows"},
       {{"--no", "a"}, "option '--no' is ambiguous"},
@@ -129,23 +133,45 @@ TEST(Usage, EverySpellingOfTheOptionsAgrees) {
   }
 }
 
-// --table with a format that has no table: a warning, and the output is
-// what it is without it.
-TEST(Usage, TableWithoutSqlIsWarnedOf) {
+// An option that shapes only some formats, given with another: a warning
+// naming it, and the output is what it is without it. The sql options with
+// sql and the csv options with csv and tsv draw none.
+TEST(Usage, OptionsWithoutEffectAreWarnedOf) {
   TempDir dir;
   std::string file;
   testing::add_logical(file, "L", 1);
+  testing::add_header(file, "ODD", 'X', 1, 0);
   dir.put("A.MEM", file);
-  const char kWarning[] =
-      "kalvo-export: warning: --table has no effect: only the sql format "
-      "has a table\n";
-  for (const char* format : {"json", "jsonl", "csv", "CSV", "sql"}) {
-    RunResult plain = run_export(dir.str(), {"-f", format, "a"});
-    RunResult with_table = run_export(dir.str(), {"-f", format, "--table=memvars", "a"});
-    EXPECT_EQ(plain.err, "") << format;
-    EXPECT_EQ(with_table.err, std::string(format) == "sql" ? "" : kWarning) << format;
-    EXPECT_EQ(with_table.out, plain.out) << format;
-    EXPECT_EQ(with_table.status, 0) << format;
+  const std::string kCsvOnly = " has no effect: it is for the csv and tsv formats\n";
+  const std::string kSqlOnly = " has no effect: it is for the sql format\n";
+  const struct {
+    std::string option;
+    bool sql;  // for sql alone, else for csv and tsv alone
+    std::string warning;
+  } cases[] = {
+      {"--delimiter=;", false, "--delimiter" + kCsvOnly},
+      {"--no-header", false, "--no-header" + kCsvOnly},
+      {"--null=NA", false, "--null" + kCsvOnly},
+      {"--table=t", true, "--table has no effect: only the sql format has a table\n"},
+      {"--no-create", true, "--no-create" + kSqlOnly},
+      {"--drop-table", true, "--drop-table" + kSqlOnly},
+      {"--sql-dialect=mysql", true, "--sql-dialect" + kSqlOnly},
+  };
+  const std::string odd =
+      "kalvo-export: warning: A.MEM: variable 2 at byte 33 has the type letter 'X'; what follows "
+      "may not be variables\n";
+  for (const auto& c : cases) {
+    for (std::string format : {"json", "jsonl", "csv", "TSV", "sql"}) {
+      bool applies = c.sql ? format == "sql" : format == "csv" || format == "TSV";
+      RunResult plain = run_export(dir.str(), {"-f", format, "a"});
+      RunResult with = run_export(dir.str(), {"-f", format, c.option, "a"});
+      EXPECT_EQ(with.status, 0) << c.option << " " << format;
+      EXPECT_EQ(with.err, applies ? odd : "kalvo-export: warning: " + c.warning + odd)
+          << c.option << " " << format;
+      if (!applies) {
+        EXPECT_EQ(with.out, plain.out) << c.option << " " << format;
+      }
+    }
   }
   // Bad usage is told alone.
   RunResult r = run_export(dir.str(), {"-t", "x", "-e", "NO-SUCH-PAGE", "a"});
