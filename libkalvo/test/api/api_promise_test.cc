@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -37,6 +38,58 @@ TEST(ApiPromise, CallbackCountBeyondTheAskIsAReadFailure) {
   EXPECT_EQ(v, nullptr);
   EXPECT_EQ(kalvo_os_error(r), 0);
   kalvo_close(r);
+}
+
+// The sizes each callback is called with, and the bytes it passes.
+struct Blocks {
+  std::string bytes;
+  std::size_t pos = 0;
+  std::vector<std::size_t> sizes;
+};
+
+long block_read(void* ctx, void* buf, std::size_t size) {
+  auto* b = static_cast<Blocks*>(ctx);
+  b->sizes.push_back(size);
+  std::size_t n = std::min(size, b->bytes.size() - b->pos);
+  std::memcpy(buf, b->bytes.data() + b->pos, n);
+  b->pos += n;
+  return static_cast<long>(n);
+}
+
+int block_write(void* ctx, const void* data, std::size_t len) {
+  auto* b = static_cast<Blocks*>(ctx);
+  b->sizes.push_back(len);
+  b->bytes.append(static_cast<const char*>(data), len);
+  return 0;
+}
+
+// A reader asks for 64 KiB each time; a writer hands over 64 KiB at most,
+// also from a run of variables (or one text) longer than that.
+TEST(ApiPromise, CallbacksTakeAndGiveBlocksOf64KiB) {
+  std::string run;
+  for (int i = 0; i < 5; ++i)
+    kalvo::testing::add_character(run, "T", std::string(65000, 'a' + i), 65001);
+  Blocks in;
+  in.bytes = run;
+  kalvo_reader* r = nullptr;
+  ASSERT_EQ(kalvo_open_callback(block_read, &in, &r), KALVO_OK);
+  EXPECT_EQ(kalvo_test::read_reader(r).vars.size(), 5u);
+  EXPECT_EQ(in.sizes, std::vector<std::size_t>(in.sizes.size(), 65536));
+
+  Blocks out;
+  kalvo_writer* w = nullptr;
+  ASSERT_EQ(kalvo_create_callback(block_write, &out, &w), KALVO_OK);
+  ASSERT_EQ(kalvo_put_variables(w, run.data(), run.size()), KALVO_OK);
+  std::string text(65534, 'z');
+  ASSERT_EQ(kalvo_put_text(w, "Z", text.data(), text.size()), KALVO_OK);
+  ASSERT_EQ(kalvo_put_variables(w, run.data(), run.size()), KALVO_OK);
+  ASSERT_EQ(kalvo_commit(w), KALVO_OK);
+  for (std::size_t size : out.sizes) EXPECT_LE(size, 65536u);
+  kalvo_test::ReadAll all = read_bytes(out.bytes);
+  ASSERT_EQ(all.vars.size(), 11u);
+  EXPECT_EQ(all.vars[5].text, text);
+  EXPECT_EQ(out.bytes.substr(0, run.size()), run);
+  EXPECT_TRUE(out.bytes.substr(out.bytes.size() - run.size()) == run);
 }
 
 // After the end, the tail stays what it was however often kalvo_next is
