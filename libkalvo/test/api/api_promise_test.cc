@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -210,6 +211,20 @@ TEST(ApiPromise, FileMadeAtANewPathBeforeTheCommitIsReplaced) {
   ASSERT_EQ(all.vars.size(), 1u);
   EXPECT_EQ(all.vars[0].name, "L");
   EXPECT_EQ(kalvo::folder_names(dir.path), std::vector<std::string>{"NEW.MEM"});
+}
+
+// A folder cannot be replaced by a file: the create fails at once, with
+// the reason, and leaves nothing in it.
+TEST(ApiPromise, FolderAtThePathIsAnOpenFailure) {
+  kalvo::TempDir dir;
+  dir.mkdir("SUB.MEM");
+  kalvo_writer* w = reinterpret_cast<kalvo_writer*>(&dir);
+  errno = 0;
+  EXPECT_EQ(kalvo_create((dir.str() + "/SUB.MEM").c_str(), &w), KALVO_ERR_OPEN);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_EQ(w, nullptr);
+  EXPECT_EQ(kalvo::folder_names(dir.path), std::vector<std::string>{"SUB.MEM"});
+  EXPECT_TRUE(kalvo::folder_names(dir.path / "SUB.MEM").empty());
 }
 
 }  // namespace
