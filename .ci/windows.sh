@@ -22,6 +22,9 @@
 #      exported with --raw by kalvo-export.exe and imported back, the same
 #      bytes, also from the POSIX export and through standard input; an input
 #      as the output refused, and bad input reported with nothing written.
+#   6. The library's own checks on Windows (kalvo_api_windows_test.exe):
+#      files at non-ASCII UTF-8 paths written and read back, and the same
+#      errno values from a reader and a writer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -515,6 +518,20 @@ mknod "$w/full" c 1 7
 run_import import-disk-full 1 timeout 60 wine "$import_exe" -o full same.jsonl &&
   expect_err import-disk-full 'kalvo-import: full: No space left on device'
 rm -f "$w/full"
+
+# 6. The library's checks, in a folder of their own.
+mkdir "$tmp/api"
+rc=0
+(cd "$tmp/api" && timeout 120 wine "$src/build-win/libkalvo/kalvo_api_windows_test.exe") \
+  >"$tmp/api-windows.out" 2>&1 || rc=$?
+ran=$((ran + 1))
+if [ "$rc" = 0 ] && [ -z "$(ls -A "$tmp/api")" ]; then
+  echo "windows: ok   api-windows"
+else
+  failed=$((failed + 1))
+  echo "windows: FAIL api-windows: status $rc, or files left behind: $(ls -A "$tmp/api" | tr '\n' ' ')"
+  sed 's/^/    /' "$tmp/api-windows.out"
+fi
 
 echo "windows: stage took $((SECONDS - started)) s"
 if [ "$e2e_status" != 0 ]; then

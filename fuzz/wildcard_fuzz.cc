@@ -3,13 +3,14 @@
 //  - a compiled pattern and the one-shot match agree;
 //  - on inputs small enough, the result is that of a plain memoised
 //    recursion over the two texts;
-//  - the match costs CPU time in proportion to name length times pattern
-//    words, with a generous allowance: backtracking would blow through it.
+//  - the match's work, the 64-bit words it goes through (counted by the
+//    matcher, not timed: a busy machine slows a run but adds no steps), is
+//    at most (2 * name length + 1) times the words of a pattern's state
+//    set, which backtracking would exceed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +45,6 @@ bool reference(std::string_view p, std::string_view s, std::size_t i, std::size_
   return r;
 }
 
-double thread_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 [[noreturn]] void fail(const char* what, std::string_view p, std::string_view s) {
   std::fprintf(stderr, "wildcard_fuzz: %s\n  pattern (%zu bytes): %.*s\n  name (%zu bytes): %.*s\n",
                what, p.size(), static_cast<int>(p.size()), p.data(), s.size(),
@@ -68,12 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view name = rest.substr(plen);
 
   kalvo::CompiledPattern compiled = kalvo::compile_pattern(pattern);
-  double start = thread_seconds();
-  bool matched = kalvo::pattern_matches(compiled, name);
-  double spent = thread_seconds() - start;
-  double allowance =
-      0.05 + 2e-6 * static_cast<double>((name.size() + 1) * (pattern.size() / 64 + 1));
-  if (spent > allowance) fail("matching took too long", pattern, name);
+  std::size_t steps = 0;
+  bool matched = kalvo::pattern_matches(compiled, name, &steps);
+  // A state per pattern byte at most (runs of * fold), and the accepting one.
+  std::size_t words = (pattern.size() + 1) / 64 + 1;
+  if (steps > (2 * name.size() + 1) * words) fail("matching took too many steps", pattern, name);
 
   if (kalvo::wildcard_match(pattern, name) != matched)
     fail("compiled and one-shot match differ", pattern, name);

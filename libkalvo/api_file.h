@@ -11,13 +11,14 @@ struct ApiFile {
   std::intptr_t handle = -1;
 };
 
-// Opens path exactly as given for reading. Returns 0, or the errno value
-// (GetLastError on Windows) of the failure, which is also left in errno
-// (set as last error). A directory fails with EISDIR (ERROR_DIRECTORY).
+// Opens path (UTF-8 on Windows) exactly as given for reading. Returns 0, or
+// the errno value of the failure (on Windows converted from GetLastError),
+// which is also left in errno. A directory fails with EISDIR. The
+// descriptor is never 0, 1 or 2, and is not inherited by programs started.
 int api_file_open(const char* path, ApiFile* f);
 
-// Reads up to cap bytes: the count, 0 at the end, -1 on a failure with its
-// errno value (GetLastError) in *os_error.
+// Reads up to cap bytes, carrying on after an interrupting signal: the
+// count, 0 at the end, -1 on a failure with its errno value in *os_error.
 long api_file_read(ApiFile* f, unsigned char* dst, std::size_t cap, int* os_error);
 
 void api_file_close(ApiFile* f);

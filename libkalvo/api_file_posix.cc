@@ -5,15 +5,22 @@
 #include <cerrno>
 
 #include "api_file.h"
+#include "replace_open_posix.h"
 
 namespace kalvo {
 
 int api_file_open(const char* path, ApiFile* f) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Off the standard streams: a program started with standard input closed
+  // would otherwise read the file's bytes away from under the reader.
+  int fd = off_standard_streams(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (fd < 0) return errno;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  int e = 0;
+  if (fstat(fd, &st) != 0)
+    e = errno;
+  else if (S_ISDIR(st.st_mode))
+    e = EISDIR;
+  if (e != 0) {
     close(fd);
     errno = e;
     return e;

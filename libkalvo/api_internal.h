@@ -83,8 +83,8 @@ namespace kalvo {
 kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target);
 
 // Hands n bytes to the writer's block, which goes to the sink whenever it
-// fills (a run of n bytes that fills it alone goes straight through); the
-// writer's status.
+// fills (the whole blocks of a run that fills it alone go straight
+// through); the writer's status.
 int writer_emit(kalvo_writer* w, const void* data, std::size_t n);
 
 // Whether a put may go ahead: KALVO_OK, or why not.

@@ -102,8 +102,12 @@ namespace kalvo {
 
 int writer_emit(kalvo_writer* w, const void* data, std::size_t n) {
   if (w->used + n > sizeof w->block && flush(w) != KALVO_OK) return w->status;
-  if (n >= sizeof w->block) return sink_write(w, data, n);
-  if (n > 0) std::memcpy(w->block + w->used, data, n);
+  // A run of a block or more goes straight through, a block at a time: a
+  // callback is never handed more than 64 KiB at once.
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (; n >= sizeof w->block; p += sizeof w->block, n -= sizeof w->block)
+    if (sink_write(w, p, sizeof w->block) != KALVO_OK) return w->status;
+  if (n > 0) std::memcpy(w->block + w->used, p, n);
   w->used += n;
   return KALVO_OK;
 }

@@ -9,54 +9,30 @@
 #include "replace_file.h"
 #include "replace_file_cleanup.h"
 #include "replace_pending.h"
+#include "windows_io.h"
 
 namespace kalvo {
 
+// Paths come in UTF-8, as every string of the API, and go to the
+// wide-character calls, so that any name that can be read can be written.
 struct ReplaceTarget {
   HANDLE h = INVALID_HANDLE_VALUE;
   bool direct = false;  // a device (NUL, CON) or pipe, written as it is
-  std::string target;
-  // The temporary file's name, a fixed buffer for replace_remove_pending.
-  char temp[MAX_PATH + 64] = {};
+  std::wstring target;
+  std::wstring wide_temp;
+  // The temporary file's name in UTF-8 (up to three bytes for each UTF-16
+  // unit of a path), a fixed buffer for replace_remove_pending.
+  char temp[3 * MAX_PATH + 64] = {};
 };
 
 namespace {
 
-int errno_of(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_BUFFER_OVERFLOW:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    default:
-      return EIO;
-  }
-}
-
 // A device or pipe that already exists is written as it is; GetFileType
 // tells it from a file on disk, which is closed again unchanged (opened
 // without truncation).
-bool open_direct(ReplaceTarget* t, const char* path) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool open_direct(ReplaceTarget* t) {
+  HANDLE h = CreateFileW(t->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD type = GetFileType(h);
   if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) {
@@ -72,17 +48,22 @@ bool open_direct(ReplaceTarget* t, const char* path) {
 // lets replace_remove_pending delete it while it is open; Windows removes
 // it once the process has ended. FILE_FLAG_DELETE_ON_CLOSE would remove it
 // on every end, but a file opened so cannot be renamed afterwards.
-int open_temp(ReplaceTarget* t) {
-  std::string::size_type sep = t->target.find_last_of("\\/:");
-  std::string dir = sep == std::string::npos ? "" : t->target.substr(0, sep + 1);
+int open_temp(ReplaceTarget* t, const char* path) {
+  std::string target = path;
+  std::string::size_type sep = target.find_last_of("\\/:");
+  std::string dir = sep == std::string::npos ? "" : target.substr(0, sep + 1);
   // Writers in several threads each take a number of their own.
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     int n = std::snprintf(t->temp, sizeof t->temp, "%skalvo-replace-%lu-%u.tmp", dir.c_str(),
                           static_cast<unsigned long>(GetCurrentProcessId()), counter.fetch_add(1));
     if (n < 0 || static_cast<std::size_t>(n) >= sizeof t->temp) break;
+    if (int err = wide_path(t->temp, &t->wide_temp); err != 0) {
+      t->temp[0] = '\0';
+      return err;
+    }
     pending_add(t->temp);
-    t->h = CreateFileA(t->temp, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+    t->h = CreateFileW(t->wide_temp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (t->h != INVALID_HANDLE_VALUE) return 0;
     DWORD error = GetLastError();
@@ -95,12 +76,12 @@ int open_temp(ReplaceTarget* t) {
 }
 
 int start(ReplaceTarget* t, const char* path) {
-  t->target = path;
-  DWORD attributes = GetFileAttributesA(path);
+  if (int err = wide_path(path, &t->target); err != 0) return err;
+  DWORD attributes = GetFileAttributesW(t->target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return EISDIR;
-  if (open_direct(t, path)) return 0;
-  return open_temp(t);
+  if (open_direct(t)) return 0;
+  return open_temp(t, path);
 }
 
 }  // namespace
@@ -136,7 +117,8 @@ int replace_commit(ReplaceTarget* t) {
   if (!CloseHandle(t->h) && err == 0) err = errno_of(GetLastError());
   t->h = INVALID_HANDLE_VALUE;
   if (err == 0 && !t->direct &&
-      !MoveFileExA(t->temp, t->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      !MoveFileExW(t->wide_temp.c_str(), t->target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     err = errno_of(GetLastError());
   if (err == 0 && !t->direct) {
     pending_drop(t->temp);
@@ -150,14 +132,19 @@ void replace_abort(ReplaceTarget* t) {
   if (t == nullptr) return;
   if (t->h != INVALID_HANDLE_VALUE) CloseHandle(t->h);
   if (t->temp[0] != '\0') {
-    DeleteFileA(t->temp);
+    DeleteFileW(t->wide_temp.c_str());
     pending_drop(t->temp);
   }
   delete t;
 }
 
+// Widened into a fixed buffer: the handler that calls this may not
+// allocate.
 void replace_remove_pending() {
-  pending_for_each([](const char* name) { DeleteFileA(name); });
+  pending_for_each([](const char* name) {
+    wchar_t wide[MAX_PATH + 64];
+    if (MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, MAX_PATH + 64) > 0) DeleteFileW(wide);
+  });
 }
 
 }  // namespace kalvo

@@ -17,9 +17,10 @@ bool has_bit(const std::vector<std::uint64_t>& set, std::size_t i) {
 
 // Adds to set every state that a * at an active state reaches without
 // consuming anything. Runs of * are folded, so one step is enough.
-void close_over_stars(std::vector<std::uint64_t>& set, const std::vector<std::uint64_t>& stars) {
+void close_over_stars(std::vector<std::uint64_t>& set, const std::vector<std::uint64_t>& stars,
+                      std::size_t& steps) {
   std::uint64_t carry = 0;
-  for (std::size_t w = 0; w < set.size(); ++w) {
+  for (std::size_t w = 0; w < set.size(); ++w, ++steps) {
     std::uint64_t s = set[w] & stars[w];
     std::uint64_t next_carry = s >> 63;
     set[w] |= (s << 1) | carry;
@@ -55,25 +56,27 @@ CompiledPattern compile_pattern(std::string_view pattern) {
   return p;
 }
 
-bool pattern_matches(const CompiledPattern& p, std::string_view name) {
+bool pattern_matches(const CompiledPattern& p, std::string_view name, std::size_t* steps) {
+  std::size_t done = 0;
   std::vector<std::uint64_t> active(p.words, 0), next(p.words, 0);
   active[0] = 1;
-  close_over_stars(active, p.stars);
+  close_over_stars(active, p.stars, done);
   for (char ch : name) {
     const std::uint64_t* adv = &p.accepts[static_cast<unsigned char>(ch) * p.words];
     std::uint64_t carry = 0;
     bool any = false;
-    for (std::size_t w = 0; w < p.words; ++w) {
+    for (std::size_t w = 0; w < p.words; ++w, ++done) {
       std::uint64_t moved = active[w] & adv[w];
       // A * consumes the byte and stays; a matching byte moves one state on.
       next[w] = (active[w] & p.stars[w]) | (moved << 1) | carry;
       carry = moved >> 63;
       any |= next[w] != 0;
     }
-    if (!any) return false;
     active.swap(next);
-    close_over_stars(active, p.stars);
+    if (!any) break;  // no state is left: the name does not match
+    close_over_stars(active, p.stars, done);
   }
+  if (steps != nullptr) *steps += done;
   return has_bit(active, p.states);
 }
 

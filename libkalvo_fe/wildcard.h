@@ -23,7 +23,10 @@ struct CompiledPattern {
 };
 
 CompiledPattern compile_pattern(std::string_view pattern);
-bool pattern_matches(const CompiledPattern& p, std::string_view name);
+// When steps is not null, the count of 64-bit words that the match went
+// through is added to it: words * (2 * n + 1) at most, for the fuzzer to
+// bound the work by the inputs rather than by the clock.
+bool pattern_matches(const CompiledPattern& p, std::string_view name, std::size_t* steps = nullptr);
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 // Lists the entries of the directory that prefix names ("" for the current

@@ -12,7 +12,19 @@
  * Threads: handles are independent. Two threads may use two handles at
  * once, never one handle at once. The functions without a handle may be
  * called from any thread. Texts and names are the stored bytes, in whatever
- * DOS code page the application used; nothing is decoded. */
+ * DOS code page the application used; nothing is decoded.
+ *
+ * System error codes (errno after a failed kalvo_open, kalvo_create or
+ * kalvo_commit, and kalvo_os_error and kalvo_writer_os_error) are errno
+ * values on every platform: on Windows the library converts the system's
+ * codes (GetLastError) to them, an unknown one to EIO. (Before 1.2, a
+ * Windows reader gave GetLastError values.)
+ *
+ * Files: the library's own descriptors are opened close-on-exec, so a
+ * program that the caller starts inherits none, and are never 0, 1 or 2,
+ * so a process started with a standard stream closed does not read its
+ * input from them nor print its messages into them. A read or write
+ * interrupted by a signal is carried on. */
 #ifndef KALVO_H_
 #define KALVO_H_
 
@@ -71,7 +83,7 @@ typedef struct kalvo_var kalvo_var;
  * success *out is a new reader, to be freed with kalvo_close. On failure
  * *out is NULL and the status is KALVO_ERR_OPEN (a missing file, no
  * permission, a directory), KALVO_ERR_NOMEM, or KALVO_ERR_ARGUMENT for a
- * NULL path or out; errno (GetLastError on Windows) then says why. */
+ * NULL path or out; errno then says why. */
 KALVO_API int kalvo_open(const char *path, kalvo_reader **out);
 
 /* A reader of size bytes at data, which are not copied: they must stay
@@ -101,8 +113,8 @@ KALVO_API int kalvo_next(kalvo_reader *r, const kalvo_var **out);
  * their count (0 before KALVO_END); len may be NULL. */
 KALVO_API const unsigned char *kalvo_tail(const kalvo_reader *r, size_t *len);
 
-/* The errno value (GetLastError on Windows) of the reader's last read
- * failure; 0 when there was none, or for a callback or memory. */
+/* The errno value of the reader's last read failure; 0 when there was
+ * none, or for a callback or memory. */
 KALVO_API int kalvo_os_error(const kalvo_reader *r);
 
 /* Frees the reader and closes its file. NULL is allowed. */
@@ -189,9 +201,12 @@ typedef struct kalvo_writer kalvo_writer;
 
 /* Starts a file that replaces path once kalvo_commit succeeds; until then
  * the bytes go to a temporary file beside path (on Linux an unnamed one,
- * which vanishes if the process dies). A device or FIFO at path is written
+ * which vanishes if the process dies). path is UTF-8 on Windows, as for
+ * kalvo_open. A device or FIFO at path is written
  * straight through; a symlink's target is replaced; an existing file keeps
- * its mode. KALVO_ERR_OPEN when path cannot be written (errno says why),
+ * its mode, the set-id and sticky bits included (a set-id bit where the
+ * file keeps its owner or group), and a file that appears at path before
+ * the commit is replaced all the same. KALVO_ERR_OPEN when path cannot be written (errno says why),
  * KALVO_ERR_NOMEM, KALVO_ERR_ARGUMENT for a NULL path or out. */
 KALVO_API int kalvo_create(const char *path, kalvo_writer **out);
 
@@ -253,8 +268,8 @@ KALVO_API int kalvo_commit(kalvo_writer *w);
  * removed. Frees w; NULL is allowed. */
 KALVO_API void kalvo_abort(kalvo_writer *w);
 
-/* The errno value (GetLastError) of the writer's last write failure; 0
- * when there was none, or for a callback. */
+/* The errno value of the writer's last write failure; 0 when there was
+ * none, or for a callback. */
 KALVO_API int kalvo_writer_os_error(const kalvo_writer *w);
 
 #ifdef __cplusplus
