@@ -1,9 +1,11 @@
 // Drives the writer's typed and raw puts with arbitrary arguments, and
 // checks each status against the rules in kalvo.h, worked out here on their
-// own: a name of 1 to 10 bytes, a text of at most 65534 bytes with no NUL,
-// width and decimals 0 to 255, a raw value no longer than its type asks for
-// and a cut one only last, a tail of at most 31 bytes once. Then the output
-// is read back: one variable for each put that succeeded, with what was put.
+// own: nothing after a cut value or the tail (KALVO_ERR_STATE, looked at
+// first), a name of 1 to 10 bytes (KALVO_ERR_NAME), a text of at most 65534
+// bytes with no NUL, width and decimals 0 to 255, a raw value no longer than
+// its type asks for, a tail of at most 31 bytes (KALVO_ERR_VALUE). Then the
+// output is read back: one variable for each put that succeeded, with what
+// was put.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,13 @@ std::size_t value_size(const unsigned char* h) {
   }
 }
 
+// The status a put gets: the writer's state first, then its arguments.
+int expected(bool closed, bool name_ok, bool value_ok) {
+  if (closed) return KALVO_ERR_STATE;
+  if (!name_ok) return KALVO_ERR_NAME;
+  return value_ok ? KALVO_OK : KALVO_ERR_VALUE;
+}
+
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -82,16 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t name_len = strnlen(name.c_str(), 11);
     bool name_ok = name_len >= 1 && name_len <= 10;
     std::string stored_name = upper(name.substr(0, name_len));
-    int status;
-    bool ok;
+    int status, want;
     switch (what % 6) {
       case 0: {
         std::size_t len = in.byte() == 0xFF ? 65534 + in.byte() % 3 : in.byte();
         std::string text = in.bytes(len);
         text.resize(len, 'x');
-        ok = !closed && name_ok && len <= 65534 && text.find('\0') == std::string::npos;
+        want = expected(closed, name_ok, len <= 65534 && text.find('\0') == std::string::npos);
         status = kalvo_put_text(w, name.c_str(), text.data(), len);
-        if (ok) puts.push_back({'C', stored_name, text + '\0'});
+        if (want == KALVO_OK) puts.push_back({'C', stored_name, text + '\0'});
         break;
       }
       case 1: {
@@ -100,21 +108,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bits.resize(8, '\0');
         double value;
         std::memcpy(&value, bits.data(), 8);
-        ok = !closed && name_ok && width >= 0 && width <= 255 && decimals >= 0 && decimals <= 255;
+        want = expected(closed, name_ok,
+                        width >= 0 && width <= 255 && decimals >= 0 && decimals <= 255);
         status = kalvo_put_number(w, name.c_str(), value, width, decimals);
-        if (ok) puts.push_back({'N', stored_name, ""});
+        if (want == KALVO_OK) puts.push_back({'N', stored_name, ""});
         break;
       }
       case 2:
-        ok = !closed && name_ok;
+        want = expected(closed, name_ok, true);
         status = kalvo_put_date(w, name.c_str(), in.i16() + 2451604.0);
-        if (ok) puts.push_back({'D', stored_name, ""});
+        if (want == KALVO_OK) puts.push_back({'D', stored_name, ""});
         break;
       case 3: {
         int value = in.byte();
-        ok = !closed && name_ok;
+        want = expected(closed, name_ok, true);
         status = kalvo_put_logical(w, name.c_str(), value);
-        if (ok) puts.push_back({'L', stored_name, std::string(1, value ? '\1' : '\0')});
+        if (want == KALVO_OK)
+          puts.push_back({'L', stored_name, std::string(1, value ? '\1' : '\0')});
         break;
       }
       case 4: {
@@ -122,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         header.resize(32, '\0');
         const auto* h = reinterpret_cast<const unsigned char*>(header.data());
         std::string value = in.bytes(in.byte());
-        ok = !closed && value.size() <= value_size(h);
+        want = expected(closed, true, value.size() <= value_size(h));
         status = kalvo_put_raw(w, h, value.data(), value.size());
-        if (ok) {
+        if (want == KALVO_OK) {
           std::size_t n = strnlen(header.c_str(), 11);
           puts.push_back({h[11] & 0x7F, header.substr(0, n), value});
           closed = value.size() < value_size(h);
@@ -134,16 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: {
         std::string bytes = in.bytes(in.byte() % 40);
         bool cut = closed && !tailed;
-        ok = !tailed && bytes.size() <= 31 && (!cut || bytes.empty());
+        want = expected(tailed || (cut && !bytes.empty()), true, bytes.size() <= 31);
         status = kalvo_put_tail(w, bytes.data(), bytes.size());
-        if (ok) {
+        if (want == KALVO_OK) {
           tail = bytes;
           closed = tailed = true;
         }
         break;
       }
     }
-    check(status == (ok ? KALVO_OK : KALVO_ERR_ARGUMENT));
+    check(status == want);
   }
   check(kalvo_commit(w) == KALVO_OK);
 

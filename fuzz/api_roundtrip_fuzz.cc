@@ -4,14 +4,17 @@
 //  - the copy is the input, byte for byte;
 //  - reading through a callback that hands out the bytes in small chunks
 //    gives the same variables, values and tail;
-//  - every accessor answers for every variable, and a cut value is only
-//    ever the last one, with an empty tail after it;
+//  - every accessor answers for every variable, kalvo_var_has_number and
+//    kalvo_var_has_logical exactly for a whole N or D and L value (whose
+//    stored bytes kalvo_var_number and kalvo_var_logical then give), and a
+//    cut value is only ever the last one, with an empty tail after it;
 //  - the variables' bytes put in runs (kalvo_put_variables; the second byte
 //    sets how many variables a run holds) give the same copy, and all of
-//    the input taken as variables is refused exactly when a tail follows
-//    them.
+//    the input taken as variables is refused, as bytes that end inside a
+//    header (KALVO_ERR_VALUE), exactly when a tail follows them.
 // The first byte of the input sets the chunk size of the callback read.
 // Crashes, out-of-bounds access and undefined behaviour are the sanitizers'.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -66,12 +69,27 @@ std::string describe(const kalvo_var* v) {
   check((text != nullptr) == (type == 'C'));
   if (text) check(t <= n && text[t] == 0 && std::memcmp(text, value, t) == 0);
   double number = kalvo_var_number(v);
+  bool whole = kalvo_var_cut(v) == 0;
+  int has_number = kalvo_var_has_number(v);
+  check(has_number == ((type == 'N' || type == 'D') && whole ? 1 : 0));
+  if (has_number) {
+    std::uint64_t bits = 0, got;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | value[i];
+    std::memcpy(&got, &number, 8);
+    check(n == 8 && got == bits);  // a stored NaN too
+  } else {
+    check(std::isnan(number));
+  }
+  int has_logical = kalvo_var_has_logical(v);
+  check(has_logical == (type == 'L' && whole ? 1 : 0));
+  check(kalvo_var_logical(v) == (has_logical && value[0] != 0 ? 1 : 0));
   int year, month, day;
   int kind = kalvo_date(number, &year, &month, &day);
   check(kind >= KALVO_DATE_DAY && kind <= KALVO_DATE_FAR);
   if (kind == KALVO_DATE_DAY)
     check(kalvo_day_number(year, month, day) == static_cast<long>(number));
-  d += std::to_string(kalvo_var_logical(v)) + std::to_string(kalvo_var_cut(v));
+  d += std::to_string(kalvo_var_logical(v)) + std::to_string(kalvo_var_cut(v)) +
+       std::to_string(has_number) + std::to_string(has_logical);
   return d;
 }
 
@@ -128,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string whole;
   kalvo_writer* all;
   check(kalvo_create_callback(append, &whole, &all) == KALVO_OK);
-  check((kalvo_put_variables(all, data, size) == KALVO_OK) == (tail_len == 0));
+  check(kalvo_put_variables(all, data, size) == (tail_len == 0 ? KALVO_OK : KALVO_ERR_VALUE));
   kalvo_abort(all);
   kalvo_close(r);
   kalvo_close(again);

@@ -13,7 +13,7 @@ std::string put_tail(Importer& im, std::string_view tail) {
   im.tailed = true;
   if (w == nullptr) return "";
   int s = kalvo_put_tail(w, tail.data(), tail.size());
-  if (s == KALVO_ERR_ARGUMENT) return "a tail after a cut value";
+  if (s == KALVO_ERR_STATE) return "a tail after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
   return "";
 }
@@ -50,7 +50,7 @@ std::string put_built(Importer& im, const Variable* v, std::string_view bytes) {
   kalvo_writer* w = im.outputs.current;
   if (w == nullptr) return "";
   int s = v != nullptr ? put_variable(w, *v) : kalvo_put_variables(w, bytes.data(), bytes.size());
-  if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
+  if (s == KALVO_ERR_STATE) return "a variable after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
   return "";
 }

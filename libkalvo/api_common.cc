@@ -23,6 +23,12 @@ const char* kalvo_strerror(int status) {
       return "out of memory";
     case KALVO_ERR_ARGUMENT:
       return "invalid argument";
+    case KALVO_ERR_NAME:
+      return "name not 1 to 10 bytes";
+    case KALVO_ERR_VALUE:
+      return "value cannot be stored (too long, out of range or holding a NUL)";
+    case KALVO_ERR_STATE:
+      return "nothing may follow a cut value or the tail";
     default:
       return "unknown status";
   }

@@ -18,7 +18,8 @@ int kalvo_put_variables(kalvo_writer* w, const void* bytes, std::size_t len) {
   std::size_t at = 0;
   bool cut = false;
   while (at < len) {
-    if (len - at < kHeaderSize) return KALVO_ERR_ARGUMENT;
+    // Bytes too few for a header are a tail, never part of a variable.
+    if (len - at < kHeaderSize) return KALVO_ERR_VALUE;
     std::size_t value = value_size(p + at);
     at += kHeaderSize;
     if (len - at < value) {

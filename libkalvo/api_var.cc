@@ -5,6 +5,21 @@
 
 using namespace kalvo;
 
+namespace {
+
+// Whether v holds a whole value of the kind: a cut one has too few bytes.
+bool has_number(const kalvo_var* v) {
+  if (v == nullptr || v->cut) return false;
+  unsigned char type = header_type(v->header);
+  return type == kTypeNumeric || type == kTypeDate;
+}
+
+bool has_logical(const kalvo_var* v) {
+  return v != nullptr && !v->cut && header_type(v->header) == kTypeLogical;
+}
+
+}  // namespace
+
 extern "C" {
 
 const char* kalvo_var_name(const kalvo_var* v, std::size_t* len) {
@@ -24,17 +39,13 @@ const char* kalvo_var_text(const kalvo_var* v, std::size_t* len) {
   return text ? reinterpret_cast<const char*>(v->value) : nullptr;
 }
 
-double kalvo_var_number(const kalvo_var* v) {
-  if (v == nullptr || v->cut) return NAN;
-  unsigned char type = header_type(v->header);
-  if (type != kTypeNumeric && type != kTypeDate) return NAN;
-  return load_f64le(v->value);
-}
+int kalvo_var_has_number(const kalvo_var* v) { return has_number(v) ? 1 : 0; }
 
-int kalvo_var_logical(const kalvo_var* v) {
-  if (v == nullptr || v->cut || header_type(v->header) != kTypeLogical) return 0;
-  return v->value[0] != 0 ? 1 : 0;
-}
+double kalvo_var_number(const kalvo_var* v) { return has_number(v) ? load_f64le(v->value) : NAN; }
+
+int kalvo_var_has_logical(const kalvo_var* v) { return has_logical(v) ? 1 : 0; }
+
+int kalvo_var_logical(const kalvo_var* v) { return has_logical(v) && v->value[0] != 0 ? 1 : 0; }
 
 int kalvo_var_cut(const kalvo_var* v) { return v != nullptr && v->cut ? 1 : 0; }
 

@@ -40,11 +40,15 @@ int flush(kalvo_writer* w) {
   return sink_write(w, w->block, n);
 }
 
-bool valid_name(const char* name) {
-  if (name == nullptr) return false;
+// Whether a typed put may take name: KALVO_OK, or why not. The name is the
+// bytes before its NUL, so that it cannot hold one.
+int check_name(const char* name) {
+  if (name == nullptr) return KALVO_ERR_ARGUMENT;
   std::size_t n = strnlen(name, kMaxNameLength + 1);
-  return n >= 1 && n <= kMaxNameLength;
+  return n >= 1 && n <= kMaxNameLength ? KALVO_OK : KALVO_ERR_NAME;
 }
+
+bool is_byte_field(int v) { return v >= 0 && v <= kMaxByteField; }
 
 // A header as legacy applications write it: the name in upper case, as they
 // store every name, then zeros; the type letter with bit 7 set.
@@ -115,7 +119,7 @@ int writer_emit(kalvo_writer* w, const void* data, std::size_t n) {
 int writer_may_put(const kalvo_writer* w) {
   if (w == nullptr) return KALVO_ERR_ARGUMENT;
   if (w->status != KALVO_OK) return w->status;
-  return w->cut || w->tailed ? KALVO_ERR_ARGUMENT : KALVO_OK;
+  return w->cut || w->tailed ? KALVO_ERR_STATE : KALVO_OK;
 }
 
 kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target) {
@@ -146,10 +150,11 @@ int kalvo_create_callback(kalvo_write_fn write, void* ctx, kalvo_writer** out) {
 
 int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::size_t len) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (!valid_name(name) || (text == nullptr && len > 0) || len > kMaxTextLength)
-    return KALVO_ERR_ARGUMENT;
+  if (int s = check_name(name); s != KALVO_OK) return s;
+  if (text == nullptr && len > 0) return KALVO_ERR_ARGUMENT;
   // A NUL would end the text for every reader.
-  if (len > 0 && std::memchr(text, 0, len) != nullptr) return KALVO_ERR_ARGUMENT;
+  if (len > kMaxTextLength || (len > 0 && std::memchr(text, 0, len) != nullptr))
+    return KALVO_ERR_VALUE;
   std::size_t stored = len + 1;
   if (unsigned char* p = room(w, kHeaderSize + stored)) {
     make_header(p, name, kTypeCharacter, 0, 0);
@@ -168,21 +173,20 @@ int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::siz
 
 int kalvo_put_number(kalvo_writer* w, const char* name, double value, int width, int decimals) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (!valid_name(name) || width < 0 || width > kMaxByteField || decimals < 0 ||
-      decimals > kMaxByteField)
-    return KALVO_ERR_ARGUMENT;
+  if (int s = check_name(name); s != KALVO_OK) return s;
+  if (!is_byte_field(width) || !is_byte_field(decimals)) return KALVO_ERR_VALUE;
   return put_double(w, name, kTypeNumeric, value, width, decimals);
 }
 
 int kalvo_put_date(kalvo_writer* w, const char* name, double day_number) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (!valid_name(name)) return KALVO_ERR_ARGUMENT;
+  if (int s = check_name(name); s != KALVO_OK) return s;
   return put_double(w, name, kTypeDate, day_number, 1, 0);
 }
 
 int kalvo_put_logical(kalvo_writer* w, const char* name, int value) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (!valid_name(name)) return KALVO_ERR_ARGUMENT;
+  if (int s = check_name(name); s != KALVO_OK) return s;
   unsigned char h[kHeaderSize];
   make_header(h, name, kTypeLogical, 1, 0);
   const unsigned char v = value != 0 ? 1 : 0;
@@ -194,7 +198,7 @@ int kalvo_put_raw(kalvo_writer* w, const unsigned char header[32], const void* v
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
   if (header == nullptr || (value == nullptr && len > 0)) return KALVO_ERR_ARGUMENT;
   std::size_t want = value_size(header);
-  if (len > want) return KALVO_ERR_ARGUMENT;
+  if (len > want) return KALVO_ERR_VALUE;
   if (put(w, header, value, len) != KALVO_OK) return w->status;
   w->cut = len < want;
   return KALVO_OK;
@@ -203,8 +207,10 @@ int kalvo_put_raw(kalvo_writer* w, const unsigned char header[32], const void* v
 int kalvo_put_tail(kalvo_writer* w, const void* bytes, std::size_t len) {
   if (w == nullptr) return KALVO_ERR_ARGUMENT;
   if (w->status != KALVO_OK) return w->status;
-  if (w->tailed || (bytes == nullptr && len > 0) || len > kMaxTailSize || (w->cut && len > 0))
-    return KALVO_ERR_ARGUMENT;
+  // After a cut value, bytes would join it: only an empty tail may follow.
+  if (w->tailed || (w->cut && len > 0)) return KALVO_ERR_STATE;
+  if (bytes == nullptr && len > 0) return KALVO_ERR_ARGUMENT;
+  if (len > kMaxTailSize) return KALVO_ERR_VALUE;
   if (writer_emit(w, bytes, len) != KALVO_OK) return w->status;
   w->tailed = true;
   return KALVO_OK;

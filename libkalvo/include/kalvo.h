@@ -8,7 +8,8 @@
  * variable back raw, then its tail, gives the same bytes.
  *
  * Every function that can fail returns a status: KALVO_OK (0) or one of the
- * negative KALVO_ERR_* values. No function prints, exits or aborts.
+ * negative KALVO_ERR_* values, and says which ones it returns. No function
+ * prints, exits or aborts.
  * Threads: handles are independent. Two threads may use two handles at
  * once, never one handle at once. The functions without a handle may be
  * called from any thread. Texts and names are the stored bytes, in whatever
@@ -59,18 +60,25 @@ extern "C" {
 KALVO_API const char *kalvo_version(void);
 KALVO_API unsigned kalvo_version_number(void);
 
-/* Statuses. KALVO_END comes only from kalvo_next. */
+/* Statuses. KALVO_END comes only from kalvo_next. A later minor version may
+ * add failures, for new functions or to say more precisely why an old one
+ * failed: treat any negative status not known here as a failure. */
 enum {
   KALVO_OK = 0,
   KALVO_END = 1,
-  KALVO_ERR_OPEN = -1,    /* the file could not be opened (kalvo_os_error says why) */
-  KALVO_ERR_READ = -2,    /* reading failed after the open */
-  KALVO_ERR_WRITE = -3,   /* writing, flushing or replacing the output failed */
-  KALVO_ERR_NOMEM = -4,   /* memory could not be allocated */
-  KALVO_ERR_ARGUMENT = -5 /* a NULL handle or pointer, or a value out of range */
+  KALVO_ERR_OPEN = -1,     /* the file could not be opened (errno says why) */
+  KALVO_ERR_READ = -2,     /* reading failed after the open */
+  KALVO_ERR_WRITE = -3,    /* writing, flushing or replacing the output failed */
+  KALVO_ERR_NOMEM = -4,    /* memory could not be allocated */
+  KALVO_ERR_ARGUMENT = -5, /* a NULL handle or pointer, or what no other status fits */
+  /* Since 1.2; a 1.1 library returned KALVO_ERR_ARGUMENT for each. */
+  KALVO_ERR_NAME = -6,  /* a typed put's name is empty or longer than 10 bytes */
+  KALVO_ERR_VALUE = -7, /* a value, a field or bytes that the writer cannot store */
+  KALVO_ERR_STATE = -8  /* a put after a cut value or after the tail */
 };
 
-/* A short English text for a status ("read failed"): static, never NULL. */
+/* A short English text for a status ("read failed"): static, never NULL;
+ * "unknown status" for a value not listed above. */
 KALVO_API const char *kalvo_strerror(int status);
 
 /* ---- Reading ---------------------------------------------------------- */
@@ -87,7 +95,9 @@ typedef struct kalvo_var kalvo_var;
 KALVO_API int kalvo_open(const char *path, kalvo_reader **out);
 
 /* A reader of size bytes at data, which are not copied: they must stay
- * unchanged until kalvo_close. data may be NULL when size is 0. */
+ * unchanged until kalvo_close. data may be NULL when size is 0. KALVO_OK,
+ * KALVO_ERR_NOMEM, or KALVO_ERR_ARGUMENT for a NULL out, or a NULL data
+ * with a size. */
 KALVO_API int kalvo_open_memory(const void *data, size_t size, kalvo_reader **out);
 
 /* A source of bytes for kalvo_open_callback: fills buf with up to size
@@ -97,7 +107,9 @@ typedef long (*kalvo_read_fn)(void *ctx, void *buf, size_t size);
 
 /* A reader of the bytes that read gives, called with ctx, which the caller
  * owns (kalvo_close does not touch it). read is called with blocks of
- * 64 KiB, strictly forward, never again after it returned 0 or failed. */
+ * 64 KiB, strictly forward, never again after it returned 0 or failed; a
+ * count larger than it was asked for is a failure. KALVO_OK,
+ * KALVO_ERR_NOMEM, or KALVO_ERR_ARGUMENT for a NULL read or out. */
 KALVO_API int kalvo_open_callback(kalvo_read_fn read, void *ctx, kalvo_reader **out);
 
 /* The next variable. Returns KALVO_OK with *out set; KALVO_END when no
@@ -143,12 +155,24 @@ KALVO_API int kalvo_var_decimals(const kalvo_var *v);
 KALVO_API const char *kalvo_var_text(const kalvo_var *v, size_t *len);
 
 /* N: the number; D: the stored day number (see kalvo_date). NaN for any
- * other type and for a cut value. */
+ * other type and for a cut value, so that a stored NaN is told apart only
+ * by kalvo_var_has_number. */
 KALVO_API double kalvo_var_number(const kalvo_var *v);
 
+/* Since 1.2. 1 when v is an N or D variable with its whole value, so that
+ * kalvo_var_number gives the stored number (which may be a NaN); 0 for any
+ * other type, for a cut value and for a NULL v. */
+KALVO_API int kalvo_var_has_number(const kalvo_var *v);
+
 /* L: 1 when the stored byte is not 0, else 0. 0 for any other type and for
- * a cut value. */
+ * a cut value, so that a stored false is told apart only by
+ * kalvo_var_has_logical. */
 KALVO_API int kalvo_var_logical(const kalvo_var *v);
+
+/* Since 1.2. 1 when v is an L variable with its value byte, so that
+ * kalvo_var_logical gives the stored truth; 0 for any other type, for a
+ * cut value and for a NULL v. */
+KALVO_API int kalvo_var_has_logical(const kalvo_var *v);
 
 /* 1 when the file ends inside the value (fewer value bytes than the type
  * and header ask for), else 0. */
@@ -187,15 +211,27 @@ KALVO_API void kalvo_date_text(double day_number, char out[10]);
 /* ---- Writing ----------------------------------------------------------
  * A writer takes variables one after another and ends with kalvo_commit
  * (the output is complete) or kalvo_abort (it is dropped). A put that fails
- * with KALVO_ERR_ARGUMENT writes nothing and the writer stays usable; after
- * KALVO_ERR_WRITE every later put fails with it, and only kalvo_commit
- * (which then fails too) or kalvo_abort remain.
+ * with KALVO_ERR_ARGUMENT, KALVO_ERR_NAME, KALVO_ERR_VALUE or
+ * KALVO_ERR_STATE writes nothing and leaves the writer as it was, usable;
+ * after KALVO_ERR_WRITE every later put fails with it, and only
+ * kalvo_commit (which then fails too) or kalvo_abort remain. A put looks at
+ * the writer before its arguments: a NULL w is KALVO_ERR_ARGUMENT, a failed
+ * writer KALVO_ERR_WRITE, a writer that takes no more variables (after a
+ * cut value or the tail) KALVO_ERR_STATE, whatever the arguments; then the
+ * arguments, first to last: a NULL pointer among them is
+ * KALVO_ERR_ARGUMENT, a bad name KALVO_ERR_NAME, a bad value
+ * KALVO_ERR_VALUE.
  *
- * The typed puts write what legacy applications write: the type byte with
- * bit 7 set, the name in upper case (ASCII a-z become A-Z, as the
- * applications store every name), zeros after the name's NUL and in the
- * bytes that readers skip, D as width 1 decimals 0, L as width 1 decimals
- * 0, C with the stored length text length + 1 (the NUL). */
+ * The typed puts (text, number, date, logical) take name as a
+ * NUL-terminated string: its bytes up to the NUL, which therefore cannot
+ * hold one, are the name. It must be 1 to 10 bytes (the header's name field
+ * keeps room for a NUL), else KALVO_ERR_NAME. They write what legacy
+ * applications write: the type byte with bit 7 set, the name in upper case
+ * (ASCII a-z become A-Z, as the applications store every name), zeros after
+ * the name's NUL and in the bytes that readers skip, D as width 1 decimals
+ * 0, L as width 1 decimals 0, C with the stored length text length + 1 (the
+ * NUL). kalvo_put_raw and kalvo_put_variables take the name field as stored,
+ * whatever its bytes, and never fail with KALVO_ERR_NAME. */
 
 typedef struct kalvo_writer kalvo_writer;
 
@@ -206,8 +242,9 @@ typedef struct kalvo_writer kalvo_writer;
  * straight through; a symlink's target is replaced; an existing file keeps
  * its mode, the set-id and sticky bits included (a set-id bit where the
  * file keeps its owner or group), and a file that appears at path before
- * the commit is replaced all the same. KALVO_ERR_OPEN when path cannot be written (errno says why),
- * KALVO_ERR_NOMEM, KALVO_ERR_ARGUMENT for a NULL path or out. */
+ * the commit is replaced all the same. KALVO_OK; KALVO_ERR_OPEN when path
+ * cannot be written (errno says why), KALVO_ERR_NOMEM, KALVO_ERR_ARGUMENT
+ * for a NULL path or out. */
 KALVO_API int kalvo_create(const char *path, kalvo_writer **out);
 
 /* A sink of bytes for kalvo_create_callback: takes all len bytes at data
@@ -217,51 +254,63 @@ typedef int (*kalvo_write_fn)(void *ctx, const void *data, size_t len);
 /* A writer whose bytes go to write, called with ctx (owned by the caller),
  * in blocks of up to 64 KiB, strictly in order, the last one from
  * kalvo_commit. kalvo_abort drops the bytes not yet handed over. Writing
- * into memory, or into a file object of a binding, goes through this. */
+ * into memory, or into a file object of a binding, goes through this.
+ * KALVO_OK, KALVO_ERR_NOMEM, or KALVO_ERR_ARGUMENT for a NULL write or
+ * out. */
 KALVO_API int kalvo_create_callback(kalvo_write_fn write, void *ctx, kalvo_writer **out);
 
-/* A character variable of len bytes of text (at most 65534, no NUL; text
- * may be NULL when len is 0). name is a NUL-terminated string of 1 to 10
- * bytes, for every put. */
+/* Each put returns KALVO_OK; KALVO_ERR_WRITE when the sink failed, now or
+ * before; KALVO_ERR_STATE after a cut value or the tail; KALVO_ERR_ARGUMENT
+ * for a NULL w, name or header, or a NULL text, value or bytes with a len;
+ * and, as each says below, KALVO_ERR_NAME and KALVO_ERR_VALUE. */
+
+/* A character variable of len bytes of text: KALVO_ERR_VALUE for more than
+ * 65534 bytes or a NUL among them (it would end the text for every
+ * reader). text may be NULL when len is 0. KALVO_ERR_NAME. */
 KALVO_API int kalvo_put_text(kalvo_writer *w, const char *name, const char *text, size_t len);
 
-/* A numeric variable with its width and decimals (each 0 to 255). */
+/* A numeric variable with its width and decimals: KALVO_ERR_VALUE unless
+ * each is 0 to 255. Any value is stored, NaN and infinities too.
+ * KALVO_ERR_NAME. */
 KALVO_API int kalvo_put_number(kalvo_writer *w, const char *name, double value, int width,
                                int decimals);
 
 /* A date variable with its day number (see kalvo_day_number; 1.0E+100 is the
- * blank date). */
+ * blank date), any double. KALVO_ERR_NAME, never KALVO_ERR_VALUE. */
 KALVO_API int kalvo_put_date(kalvo_writer *w, const char *name, double day_number);
 
-/* A logical variable: true when value is not 0. */
+/* A logical variable: true when value is not 0. KALVO_ERR_NAME, never
+ * KALVO_ERR_VALUE. */
 KALVO_API int kalvo_put_logical(kalvo_writer *w, const char *name, int value);
 
 /* The 32 header bytes and len value bytes exactly as given. len may not be
  * more than the header's type asks for (the stored length for C, 8 for N and
- * D, 1 for L, 0 for any other type). A shorter value (a cut one) must be the
- * last variable: every put after it fails with KALVO_ERR_ARGUMENT, and
- * kalvo_put_tail takes only 0 bytes. */
+ * D, 1 for L, 0 for any other type): KALVO_ERR_VALUE. A shorter value (a
+ * cut one) must be the last variable: every put after it fails with
+ * KALVO_ERR_STATE, and kalvo_put_tail takes only 0 bytes. */
 KALVO_API int kalvo_put_raw(kalvo_writer *w, const unsigned char header[32], const void *value,
                             size_t len);
 
-/* Variables as a file holds them, each header followed by its value: len
+/* Since 1.2. Variables as a file holds them, each header followed by its value: len
  * bytes that kalvo_put_raw would take one variable at a time (the bytes
  * another writer handed its callback, say, or a run of a file), with the
  * same rule that a cut value, here one that runs past len, must be the
- * last variable. Bytes that end inside a header are KALVO_ERR_ARGUMENT, and
- * then nothing is written. */
+ * last variable. Bytes that end inside a header are no run of variables
+ * (such bytes after the last variable are a tail, for kalvo_put_tail):
+ * KALVO_ERR_VALUE, and then nothing is written. */
 KALVO_API int kalvo_put_variables(kalvo_writer *w, const void *bytes, size_t len);
 
-/* Trailing bytes after the last variable (at most 31: fewer than a header;
- * often one 0x1A). Once: every put after it fails with
- * KALVO_ERR_ARGUMENT. */
+/* Trailing bytes after the last variable: KALVO_ERR_VALUE for more than 31
+ * (a header's worth would read as a variable); often one 0x1A. Once: every
+ * put after it, another kalvo_put_tail too, fails with KALVO_ERR_STATE, as
+ * do bytes after a cut value (they would join it). */
 KALVO_API int kalvo_put_tail(kalvo_writer *w, const void *bytes, size_t len);
 
 /* Ends the output: hands over the last bytes, and for kalvo_create flushes
  * them to disk and puts the file at its path. Always frees w. KALVO_OK, or
  * KALVO_ERR_WRITE (the path is then left as it was and no temporary file
  * remains; for kalvo_create errno says why), or KALVO_ERR_ARGUMENT for a
- * NULL w. */
+ * NULL w. A cut value or a missing tail is no failure here. */
 KALVO_API int kalvo_commit(kalvo_writer *w);
 
 /* Drops the output: the path is left as it was and the temporary file is

@@ -34,7 +34,6 @@ _NAME_FIELD = slice(0, 11)
 _TYPE_BYTE = 11
 _WIDTH_DECIMALS = slice(16, 18)
 _BLANK_DATE = 1.0e100
-_MAX_TEXT = 65534
 _MAX_TAIL = 31
 
 
@@ -200,7 +199,11 @@ def write(path, variables, encoding="cp437", tail=None, errors="strict"):
     Names and texts are encoded into encoding with the errors handler.
 
     Raises TypeError or ValueError naming the argument (variables[i] for an
-    item) that is wrong, and OSError for a failure to write.
+    item) that is wrong: a name that is not 1 to 10 bytes in encoding, a
+    value, width or decimals that the file cannot hold, a variable or tail
+    after a cut variable. Raises OSError (FileNotFoundError and the like) for
+    a failure to create or write the file, MemoryError when memory runs out,
+    and kalvo.Error for any other failure of the library.
     """
     _codec(encoding, errors)
     if tail is None:
@@ -220,12 +223,7 @@ def write(path, variables, encoding="cp437", tail=None, errors="strict"):
     try:
         _write_variables(writer, variables, encoding, errors)
         if tail:
-            try:
-                writer.put_tail(tail)
-            except Error as e:
-                if e.status != -5:  # KALVO_ERR_ARGUMENT
-                    raise
-                raise ValueError("tail: no bytes may follow a cut variable") from None
+            writer.put_tail(tail)
         writer.commit()
     except BaseException:
         writer.abort()

@@ -6,7 +6,7 @@ import io
 import numbers
 
 from . import _kalvo
-from . import _BLANK_DATE, _MAX_TEXT, _NAME_FIELD, _TYPE_BYTE, _WIDTH_DECIMALS, _codec
+from . import _BLANK_DATE, _NAME_FIELD, _TYPE_BYTE, _WIDTH_DECIMALS, _codec
 
 _MAX_NAME = 10  # what the writer's typed puts take; a stored name may have 11
 
@@ -152,10 +152,7 @@ def _encoded(text, encoding, errors, argument):
 
 def _put_typed(writer, v, name, encoding, errors):
     if v.type == "C":
-        text = _encoded(v.value, encoding, errors, "value")
-        if b"\0" in text or len(text) > _MAX_TEXT:
-            raise ValueError(f"value: a text holds a NUL or is longer than {_MAX_TEXT} bytes")
-        writer.put_text(name, text)
+        writer.put_text(name, _encoded(v.value, encoding, errors, "value"))
     elif v.type == "N":
         writer.put_number(name, v.value, v.width, v.decimals)
     elif v.type == "L":
@@ -231,10 +228,5 @@ def _write_variables(writer, variables, encoding, errors):
     for label, make in _items(variables):
         try:
             _put(writer, make(), encoding, errors)
-        except _kalvo.Error as e:
-            if e.status != -5:  # KALVO_ERR_ARGUMENT: a put that the writer refuses
-                raise
-            raise ValueError(f"{label}: the writer refuses it ({e}); a cut variable must be "
-                             f"the last") from None
         except (TypeError, ValueError) as e:
             raise (TypeError if isinstance(e, TypeError) else ValueError)(f"{label}: {e}") from None

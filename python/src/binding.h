@@ -62,6 +62,9 @@ Variable entry_variable(const Entry& e, const char* arena, const Decoder& dec);
 // A one-letter str, for type letters.
 py::object letter(int type);
 
+// Raises the Python exception type with text (never returns).
+[[noreturn]] void fail(PyObject* type, const std::string& text);
+
 // kalvo.Error, the module's own failures.
 py::object error_type();
 // Raises kalvo.Error for a status of the library (never returns).

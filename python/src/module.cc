@@ -14,6 +14,11 @@ PyObject* g_error = nullptr;
 
 }  // namespace
 
+void fail(PyObject* type, const std::string& text) {
+  PyErr_SetString(type, text.c_str());
+  throw py::error_already_set();
+}
+
 py::object error_type() { return py::reinterpret_borrow<py::object>(g_error); }
 
 void raise_status(int status, const char* what) {

@@ -18,11 +18,6 @@ namespace {
 constexpr std::size_t kBatchVariables = 1024;
 constexpr std::size_t kBatchBytes = 256 * 1024;
 
-[[noreturn]] void fail(PyObject* type, const std::string& text) {
-  PyErr_SetString(type, text.c_str());
-  throw py::error_already_set();
-}
-
 // The file object's next bytes into buf; runs with the GIL released around it.
 long read_source(Reader* self, void* buf, std::size_t size) {
   py::gil_scoped_acquire gil;

@@ -1,14 +1,17 @@
 // kalvo._kalvo.Writer: the library's writer (kalvo_create, or
 // kalvo_create_callback into a binary file object) with its puts, commit and
-// abort. Names and texts come encoded from kalvo/__init__.py, which also
-// checks the arguments first so that its errors can name them. The GIL is
-// released around every call that may write bytes; the callback takes it
-// again to call the file object's write.
+// abort. Names and texts come encoded from kalvo/__init__.py. A put that the
+// library refuses raises ValueError in the words of the argument its status
+// points at (KALVO_ERR_NAME, _VALUE, _STATE). The GIL is released around
+// every call that may write bytes; the callback takes it again to call the
+// file object's write.
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "binding.h"
+#include "refused.h"
 
 namespace kalvo_py {
 
@@ -19,7 +22,8 @@ struct Writer {
   py::object sink;      // the file object, or None for a path
   py::object filename;  // what errors name
   std::optional<py::error_already_set> sink_error;
-  bool busy = false;  // a thread is inside the library without the GIL
+  bool busy = false;    // a thread is inside the library without the GIL
+  bool tailed = false;  // the tail was put: a later put is refused for it
 
   ~Writer() { kalvo_abort(w); }
 };
@@ -34,11 +38,8 @@ int write_sink(Writer* self, const void* data, std::size_t len) {
       std::size_t taken = len;
       if (!n.is_none()) {
         long k = PyLong_Check(n.ptr()) ? PyLong_AsLong(n.ptr()) : -1;
-        if (k <= 0 || static_cast<std::size_t>(k) > len) {
-          PyErr_SetString(PyExc_ValueError,
-                          "target: write() did not return the count of bytes it took");
-          throw py::error_already_set();
-        }
+        if (k <= 0 || static_cast<std::size_t>(k) > len)
+          fail(PyExc_ValueError, "target: write() did not return the count of bytes it took");
         taken = static_cast<std::size_t>(k);
       }
       p += taken;
@@ -55,41 +56,65 @@ extern "C" int write_callback(void* ctx, const void* data, std::size_t len) {
   return write_sink(static_cast<Writer*>(ctx), data, len);
 }
 
-[[noreturn]] void raise_write_failure(Writer& self, int status, int e) {
+// What the words of a put's failure name: its name (none for a
+// raw put or the tail) and whether it was the tail.
+struct PutKind {
+  const std::string* name = nullptr;
+  bool tail = false;
+};
+
+[[noreturn]] void raise_write_failure(Writer& self, int status, int e, PutKind put = {}) {
   if (self.sink_error) {
     py::error_already_set err = *self.sink_error;
     err.restore();
     throw py::error_already_set();
   }
-  if (status == KALVO_ERR_NOMEM) throw std::bad_alloc();
-  if (status == KALVO_ERR_ARGUMENT) raise_status(status, "put");
-  raise_os_error(e, self.filename, status);
+  switch (status) {
+    case KALVO_ERR_NOMEM:
+      throw std::bad_alloc();
+    case KALVO_ERR_WRITE:
+      raise_os_error(e, self.filename, status);
+    case KALVO_ERR_NAME:
+      if (put.name == nullptr) break;
+      fail(PyExc_ValueError, refused_name(*put.name));
+    case KALVO_ERR_STATE:
+      fail(PyExc_ValueError, refused_after(self.tailed, put.tail));
+    default:
+      break;
+  }
+  // KALVO_ERR_ARGUMENT, which the module's own calls never cause, or a
+  // failure that a later library added.
+  raise_status(status, "put");
 }
 
 Writer& live(Writer& self) {
-  if (self.busy) {
-    PyErr_SetString(PyExc_RuntimeError, "the writer is in use by another thread");
-    throw py::error_already_set();
-  }
-  if (self.w == nullptr) {
-    PyErr_SetString(PyExc_ValueError, "the writer is closed");
-    throw py::error_already_set();
-  }
+  if (self.busy) fail(PyExc_RuntimeError, "the writer is in use by another thread");
+  if (self.w == nullptr) fail(PyExc_ValueError, "the writer is closed");
   return self;
 }
 
-// Runs one put without the GIL and raises what its failure means.
+// Runs one put, call(w, name), without the GIL and raises what its failure
+// means; a refused value in the words that value_error gives (a put without
+// one is never refused for its value). The library takes a name up to its
+// NUL, so a name that holds one is handed over empty: refused as the library
+// refuses any other bad name, after what it says of the writer's state.
 template <typename Put>
-void put(Writer& self, Put&& call) {
+void put(Writer& self, PutKind kind, Put&& call,
+         const std::function<std::string()>& value_error = {}) {
   live(self);
+  const char* name = nullptr;
+  if (kind.name != nullptr)
+    name = kind.name->find('\0') == std::string::npos ? kind.name->c_str() : "";
   int status;
   self.busy = true;
   {
     py::gil_scoped_release nogil;
-    status = call(self.w);
+    status = call(self.w, name);
   }
   self.busy = false;
-  if (status != KALVO_OK) raise_write_failure(self, status, kalvo_writer_os_error(self.w));
+  if (status == KALVO_OK) return;
+  if (status == KALVO_ERR_VALUE && value_error) fail(PyExc_ValueError, value_error());
+  raise_write_failure(self, status, kalvo_writer_os_error(self.w), kind);
 }
 
 Writer* create_path(const std::string& path, py::object filename) {
@@ -127,39 +152,55 @@ void bind_writer(py::module_& m) {
       .def_static("_to_file", &create_file, py::arg("target"), py::arg("filename"))
       .def("put_text",
            [](Writer& self, const std::string& name, const std::string& text) {
-             put(self, [&](kalvo_writer* w) {
-               return kalvo_put_text(w, name.c_str(), text.data(), text.size());
-             });
+             put(
+                 self, {&name},
+                 [&](kalvo_writer* w, const char* n) {
+                   return kalvo_put_text(w, n, text.data(), text.size());
+                 },
+                 [&] { return refused_text(text); });
            })
       .def("put_number",
            [](Writer& self, const std::string& name, double value, int width, int decimals) {
-             put(self, [&](kalvo_writer* w) {
-               return kalvo_put_number(w, name.c_str(), value, width, decimals);
-             });
+             put(
+                 self, {&name},
+                 [&](kalvo_writer* w, const char* n) {
+                   return kalvo_put_number(w, n, value, width, decimals);
+                 },
+                 [&] { return refused_fields(width, decimals); });
            })
       .def("put_date",
            [](Writer& self, const std::string& name, double day_number) {
-             put(self,
-                 [&](kalvo_writer* w) { return kalvo_put_date(w, name.c_str(), day_number); });
+             put(self, {&name},
+                 [&](kalvo_writer* w, const char* n) { return kalvo_put_date(w, n, day_number); });
            })
       .def("put_logical",
            [](Writer& self, const std::string& name, bool value) {
-             put(self, [&](kalvo_writer* w) {
-               return kalvo_put_logical(w, name.c_str(), value ? 1 : 0);
+             put(self, {&name}, [&](kalvo_writer* w, const char* n) {
+               return kalvo_put_logical(w, n, value ? 1 : 0);
              });
            })
       .def("put_raw",
            [](Writer& self, const std::string& header, const std::string& value) {
-             if (header.size() != kHeaderSize) raise_status(KALVO_ERR_ARGUMENT, "put_raw");
-             put(self, [&](kalvo_writer* w) {
-               return kalvo_put_raw(w, reinterpret_cast<const unsigned char*>(header.data()),
-                                    value.data(), value.size());
-             });
+             if (header.size() != kHeaderSize)
+               fail(PyExc_ValueError,
+                    "header: " + std::to_string(header.size()) + " bytes, not 32");
+             put(
+                 self, {},
+                 [&](kalvo_writer* w, const char*) {
+                   return kalvo_put_raw(w, reinterpret_cast<const unsigned char*>(header.data()),
+                                        value.data(), value.size());
+                 },
+                 [&] { return refused_raw(value.size()); });
            })
       .def("put_tail",
            [](Writer& self, const std::string& bytes) {
-             put(self,
-                 [&](kalvo_writer* w) { return kalvo_put_tail(w, bytes.data(), bytes.size()); });
+             put(
+                 self, {nullptr, true},
+                 [&](kalvo_writer* w, const char*) {
+                   return kalvo_put_tail(w, bytes.data(), bytes.size());
+                 },
+                 [&] { return refused_tail(bytes.size()); });
+             self.tailed = true;
            })
       .def("commit",
            [](Writer& self) {

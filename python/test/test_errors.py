@@ -99,8 +99,10 @@ def test_bad_encodings(files, kwargs, kind, words):
     ({"": 1.0}, ValueError, r"variables\[''\]: name"),
     ({"TEXT": "жук"}, ValueError, r"variables\['TEXT'\]: value: 'жук' cannot be written in cp437"),
     ({"ЖУК": 1.0}, ValueError, r"variables\['ЖУК'\]: name"),
-    ({"TEXT": "a\0b"}, ValueError, "value: a text holds a NUL"),
-    ({"TEXT": "x" * 65535}, ValueError, "value: a text holds a NUL or is longer"),
+    ({"TEXT": "a\0b"}, ValueError, r"variables\['TEXT'\]: value: the text holds a NUL \(byte 1\)"),
+    ({"TEXT": "x" * 65535}, ValueError, "value: a text of 65535 bytes; at most 65534"),
+    ([kalvo.Variable("N", 1.0, width=-1)], ValueError, r"variables\[0\]: width: -1 is not from 0"),
+    ([kalvo.Variable("N", 1.0, decimals=-1)], ValueError, r"variables\[0\]: decimals: -1 is not"),
     ({"BAD": [1]}, TypeError, r"variables\['BAD'\]: value: expected str, float"),
     ({"NONE": None}, TypeError, "value: None has no type"),
     ({"OLD": __import__("datetime").date(1500, 1, 1)}, ValueError, "before 1600"),
@@ -119,11 +121,67 @@ def test_bad_variables_leave_the_target_unchanged(tmp_path, variables, kind, wor
 
 def test_a_cut_variable_must_be_last(tmp_path):
     cut, = kalvo.read(io.BytesIO(num(b"A", 1.0)[:35]))
-    with pytest.raises(ValueError, match=r"variables\[1\]: .*a cut variable must be the last"):
+    with pytest.raises(ValueError, match=r"variables\[1\]: a cut variable must be the last"):
         kalvo.write(tmp_path / "T.MEM", [cut, ("B", 1.0)])
-    with pytest.raises(ValueError, match="tail: no bytes may follow a cut variable"):
+    with pytest.raises(ValueError, match="^tail: no bytes may follow a cut variable$"):
         kalvo.write(tmp_path / "T.MEM", [cut], tail=b"\x1a")
     assert not (tmp_path / "T.MEM").exists()
+    out = io.BytesIO()
+    kalvo.write(out, [cut], tail=b"")
+    assert out.getvalue() == num(b"A", 1.0)[:35]
+
+
+@pytest.mark.parametrize("encoding,errors,name,stored", [
+    ("cp437", "ignore", "Ж", b""),           # nothing left of the name
+    ("utf-16-le", "strict", "A", b"A\x00"),  # a NUL inside it
+])
+def test_a_name_that_encodes_to_no_name(encoding, errors, name, stored):
+    with pytest.raises(ValueError) as e:
+        kalvo.write(io.BytesIO(), {name: 1.0}, encoding=encoding, errors=errors)
+    assert str(e.value) == (f"variables[{name!r}]: name: {stored!r} is not 1 to 10 bytes "
+                            f"without a NUL")
+
+
+# The library's writer as the module drives it: each status that refuses a
+# put is the exception that says why, and the writer goes on after a name or
+# a value it refused.
+def test_each_refused_put_says_why():
+    out = io.BytesIO()
+    w = kalvo._kalvo.Writer._to_file(out, None)
+    header = num(b"N", 1.0)[:32]
+    refused = [
+        (lambda: w.put_text(b"ELEVENCHARS", b"x"), "name: b'ELEVENCHARS' is not 1 to 10 bytes"),
+        (lambda: w.put_logical(b"", True), "name: b'' is not 1 to 10 bytes without a NUL"),
+        (lambda: w.put_date(b"A\0B", 1.0), r"name: b'A\\x00B' is not"),
+        (lambda: w.put_number(b"N", 1.0, 256, 0), "width: 256 is not from 0 to 255"),
+        (lambda: w.put_number(b"N", 1.0, 5, 300), "decimals: 300 is not from 0 to 255"),
+        (lambda: w.put_text(b"T", b"ab\0"), r"value: the text holds a NUL \(byte 2\)"),
+        (lambda: w.put_raw(header, bytes(9)), "raw: 9 value bytes, more than the header asks"),
+        (lambda: w.put_raw(header[:31], b""), "header: 31 bytes, not 32"),
+        (lambda: w.put_tail(bytes(32)), r"tail: 32 bytes; at most 31 \(fewer than a header\)"),
+    ]
+    for put, words in refused:
+        with pytest.raises(ValueError, match=words):
+            put()
+    w.put_logical(b"L", True)
+    w.put_raw(header, bytes(3))  # cut
+    for put in (lambda: w.put_logical(b"", True), lambda: w.put_number(b"N", 1.0, -1, 0),
+                lambda: w.put_raw(header, bytes(8))):
+        with pytest.raises(ValueError, match="^a cut variable must be the last; nothing may "
+                                             "follow it$"):
+            put()
+    with pytest.raises(ValueError, match="^tail: no bytes may follow a cut variable$"):
+        w.put_tail(b"\x1a")
+    w.put_tail(b"")
+    with pytest.raises(ValueError, match="^nothing may follow the tail$"):
+        w.put_tail(b"")
+    with pytest.raises(ValueError, match="^nothing may follow the tail$"):
+        w.put_text(b"T", b"x")
+    w.commit()
+    # Nothing of the refused puts, only what was taken.
+    got = kalvo.read(io.BytesIO(out.getvalue()))
+    assert [(v.name, v.value, v.cut) for v in got] == [("L", True, False), ("N", None, True)]
+    assert out.getvalue()[33:] == header + bytes(3) and got.tail == b""
 
 
 @pytest.mark.parametrize("args,kind,words", [

@@ -52,8 +52,11 @@ int main(void) {
   CHECK(kalvo_put_number(w, "TOTAL", total, 10, 2) == KALVO_OK);
   CHECK(kalvo_put_date(w, "DUE", kalvo_day_number(1990, 1, 1)) == KALVO_OK);
   CHECK(kalvo_put_logical(w, "OK", 1) == KALVO_OK);
-  CHECK(kalvo_put_text(w, "", "x", 1) == KALVO_ERR_ARGUMENT);
+  CHECK(kalvo_put_text(w, "", "x", 1) == KALVO_ERR_NAME);
+  CHECK(kalvo_put_number(w, "N", 1.0, 256, 0) == KALVO_ERR_VALUE);
   CHECK(kalvo_put_tail(w, "\x1a", 1) == KALVO_OK);
+  CHECK(kalvo_put_logical(w, "LATE", 1) == KALVO_ERR_STATE);
+  CHECK(strcmp(kalvo_strerror(KALVO_ERR_STATE), kalvo_strerror(KALVO_ERR_ARGUMENT)) != 0);
   CHECK(kalvo_commit(w) == KALVO_OK);
   CHECK(out.len == 32 + 6 + 32 + 8 + 32 + 8 + 32 + 1 + 1);
 
@@ -67,7 +70,7 @@ int main(void) {
   CHECK(kalvo_next(r, &v) == KALVO_OK);
   /* Compared as doubles: on x87, C evaluates the constant in long double. */
   number = kalvo_var_number(v);
-  CHECK(kalvo_var_type(v) == 'N' && number == total);
+  CHECK(kalvo_var_type(v) == 'N' && number == total && kalvo_var_has_number(v) == 1);
   CHECK(kalvo_var_text(v, &n) == NULL && n == 0);
   CHECK(kalvo_next(r, &v) == KALVO_OK);
   CHECK(kalvo_var_type(v) == 'D');
@@ -75,6 +78,7 @@ int main(void) {
   CHECK(y == 1990 && m == 1 && d == 1);
   CHECK(kalvo_next(r, &v) == KALVO_OK);
   CHECK(kalvo_var_type(v) == 'L' && kalvo_var_logical(v) == 1 && kalvo_var_cut(v) == 0);
+  CHECK(kalvo_var_has_logical(v) == 1 && kalvo_var_has_number(v) == 0);
   CHECK(kalvo_var_header(v)[11] == ('L' | 0x80));
   CHECK(kalvo_next(r, &v) == KALVO_END && v == NULL);
   CHECK(kalvo_tail(r, &n)[0] == 0x1a && n == 1);

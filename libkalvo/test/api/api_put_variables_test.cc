@@ -73,20 +73,18 @@ TEST(ApiPutVariables, CutValueOnlyLastAndHeaderCutRefused) {
     bool cut;    // whether the writer takes nothing more
   };
   const Case cases[] = {
-      {0, KALVO_OK, false},
-      {40, KALVO_OK, false},  // whole variables
-      {35, KALVO_OK, true},
-      {74, KALVO_OK, true},             // a cut value last
-      {72, KALVO_OK, true},             // a header without its value
-      {20, KALVO_ERR_ARGUMENT, false},  // a header cut short
-      {60, KALVO_ERR_ARGUMENT, false},
+      {0, KALVO_OK, false},         {40, KALVO_OK, false},  // whole variables
+      {35, KALVO_OK, true},         {74, KALVO_OK, true},   // a cut value last
+      {72, KALVO_OK, true},                                 // a header without its value
+      {20, KALVO_ERR_VALUE, false},                         // a header cut short
+      {60, KALVO_ERR_VALUE, false},
   };
   for (const Case& c : cases) {
     Sink sink;
     kalvo_writer* w = nullptr;
     ASSERT_EQ(kalvo_create_callback(sink_write, &sink, &w), KALVO_OK);
     EXPECT_EQ(kalvo_put_variables(w, f.data(), c.len), c.status) << c.len;
-    EXPECT_EQ(kalvo_put_logical(w, "L", 1), c.cut ? KALVO_ERR_ARGUMENT : KALVO_OK) << c.len;
+    EXPECT_EQ(kalvo_put_logical(w, "L", 1), c.cut ? KALVO_ERR_STATE : KALVO_OK) << c.len;
     ASSERT_EQ(kalvo_commit(w), KALVO_OK);
     std::string want = c.status == KALVO_OK ? f.substr(0, c.len) : "";
     EXPECT_EQ(sink.bytes.substr(0, want.size()), want) << c.len;
@@ -104,7 +102,7 @@ TEST(ApiPutVariables, RefusedWhereAPutIs) {
   EXPECT_EQ(kalvo_put_variables(w, nullptr, 1), KALVO_ERR_ARGUMENT);
   EXPECT_EQ(kalvo_put_variables(w, nullptr, 0), KALVO_OK);
   ASSERT_EQ(kalvo_put_tail(w, "\x1a", 1), KALVO_OK);
-  EXPECT_EQ(kalvo_put_variables(w, f.data(), f.size()), KALVO_ERR_ARGUMENT);
+  EXPECT_EQ(kalvo_put_variables(w, f.data(), f.size()), KALVO_ERR_STATE);
   ASSERT_EQ(kalvo_commit(w), KALVO_OK);
   EXPECT_EQ(sink.bytes, "\x1a");
 

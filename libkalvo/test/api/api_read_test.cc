@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "api_test_util.h"
@@ -146,12 +147,51 @@ TEST(ApiRead, CutNumberAndLogicalHaveNoValue) {
   EXPECT_EQ(an.vars[0].cut, 1);
   EXPECT_EQ(an.vars[0].value.size(), 5u);
   EXPECT_TRUE(std::isnan(an.vars[0].number));
+  EXPECT_EQ(an.vars[0].has_number, 0);
   ASSERT_EQ(al.vars.size(), 1u);
   EXPECT_EQ(al.vars[0].cut, 1);
   EXPECT_EQ(al.vars[0].logical, 0);
+  EXPECT_EQ(al.vars[0].has_logical, 0);
   ASSERT_EQ(ad.vars.size(), 1u);
   EXPECT_EQ(ad.vars[0].cut, 1);
   EXPECT_TRUE(ad.vars[0].value.empty());
+  EXPECT_EQ(ad.vars[0].has_number, 0);
+}
+
+// A stored NaN from a variable with no number, a stored false from one that
+// is not L: kalvo_var_number and kalvo_var_logical give the same for both.
+TEST(ApiRead, HasNumberAndHasLogicalTellAStoredValueFromNone) {
+  std::string f;
+  add_numeric(f, "NAN", NAN);
+  add_date(f, "DNAN", NAN);
+  add_numeric(f, "ZERO", 0.0);
+  add_logical(f, "FALSE", 0);
+  add_logical(f, "TRUE", 0xFF);
+  add_character(f, "TEXT", "1", 2);
+  add_header(f, "ODD", 'X' | 0x80, 8, 0);
+  add_numeric(f, "CUT", 1.0);
+  f.resize(f.size() - 1);
+  const struct {
+    const char* name;
+    bool nan;  // kalvo_var_number's NaN
+    int has_number, logical, has_logical;
+  } want[] = {
+      {"NAN", true, 1, 0, 0},   {"DNAN", true, 1, 0, 0}, {"ZERO", false, 1, 0, 0},
+      {"FALSE", true, 0, 0, 1}, {"TRUE", true, 0, 1, 1}, {"TEXT", true, 0, 0, 0},
+      {"ODD", true, 0, 0, 0},   {"CUT", true, 0, 0, 0},
+  };
+  kalvo_test::ReadAll all = read_bytes(f);
+  ASSERT_EQ(all.vars.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    const kalvo_test::Read& v = all.vars[i];
+    EXPECT_EQ(v.name, want[i].name);
+    EXPECT_EQ(std::isnan(v.number), want[i].nan) << v.name;
+    EXPECT_EQ(v.has_number, want[i].has_number) << v.name;
+    EXPECT_EQ(v.logical, want[i].logical) << v.name;
+    EXPECT_EQ(v.has_logical, want[i].has_logical) << v.name;
+  }
+  EXPECT_EQ(kalvo_var_has_number(nullptr), 0);
+  EXPECT_EQ(kalvo_var_has_logical(nullptr), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,12 +213,16 @@ TEST(ApiRead, VersionAndStatusTexts) {
   EXPECT_EQ(kalvo_version_number(), static_cast<unsigned>(KALVO_VERSION_NUMBER));
   EXPECT_EQ(KALVO_VERSION_NUMBER, 10200);
   EXPECT_STREQ(KALVO_VERSION_STRING, "1.2.0");
-  const int statuses[] = {KALVO_OK,        KALVO_END,       KALVO_ERR_OPEN,    KALVO_ERR_READ,
-                          KALVO_ERR_WRITE, KALVO_ERR_NOMEM, KALVO_ERR_ARGUMENT};
+  const int statuses[] = {KALVO_OK,        KALVO_END,       KALVO_ERR_OPEN,     KALVO_ERR_READ,
+                          KALVO_ERR_WRITE, KALVO_ERR_NOMEM, KALVO_ERR_ARGUMENT, KALVO_ERR_NAME,
+                          KALVO_ERR_VALUE, KALVO_ERR_STATE};
   std::set<std::string> texts;
   for (int s : statuses) texts.insert(kalvo_strerror(s));
-  EXPECT_EQ(texts.size(), 7u);  // each its own
-  EXPECT_STREQ(kalvo_strerror(12345), "unknown status");
+  EXPECT_EQ(texts.size(), std::size(statuses));  // each its own
+  const std::string unknown = kalvo_strerror(12345);
+  EXPECT_EQ(unknown, "unknown status");
+  EXPECT_EQ(texts.count(unknown), 0u);
+  EXPECT_EQ(kalvo_strerror(KALVO_ERR_STATE - 1), unknown);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ struct Read {
   std::string text;  // C only
   bool has_text;
   double number;
+  int has_number;
   int logical;
+  int has_logical;
   int cut;
 };
 
@@ -46,7 +48,9 @@ inline Read copy_var(const kalvo_var* v) {
   r.has_text = text != nullptr;
   if (text) r.text.assign(text, n);
   r.number = kalvo_var_number(v);
+  r.has_number = kalvo_var_has_number(v);
   r.logical = kalvo_var_logical(v);
+  r.has_logical = kalvo_var_has_logical(v);
   r.cut = kalvo_var_cut(v);
   return r;
 }

@@ -94,48 +94,63 @@ TEST(ApiWrite, HeadersAsLegacyApplicationsWriteThem) {
   EXPECT_EQ(f.substr(114, 33), header("NAR_MPO", 0xCC, 1, 0) + std::string(1, '\0'));
 }
 
-TEST(ApiWrite, BadArgumentsWriteNothing) {
+// Each refused put gets the status that says why, writes nothing and leaves
+// the writer usable.
+TEST(ApiWrite, RefusedPutsSayWhyAndWriteNothing) {
   Writer x;
   kalvo_writer* w = x.w;
   std::string name11(11, 'A'), big(65535, 'z');
   const unsigned char raw_n[32] = {'N', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'N'};
+  const unsigned char raw_c3[32] = {'C', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'C', 0, 0, 0, 0, 3};
+  const unsigned char raw_x[32] = {'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'X'};
   struct Case {
     const char* what;
     int status;
+    int want;
   } cases[] = {
-      {"null writer text", kalvo_put_text(nullptr, "A", "x", 1)},
-      {"null name", kalvo_put_text(w, nullptr, "x", 1)},
-      {"empty name", kalvo_put_text(w, "", "x", 1)},
-      {"11-byte name", kalvo_put_text(w, name11.c_str(), "x", 1)},
-      {"null text with a length", kalvo_put_text(w, "A", nullptr, 1)},
-      {"text of 65535", kalvo_put_text(w, "A", big.data(), big.size())},
-      {"NUL in text", kalvo_put_text(w, "A", "a\0b", 3)},
-      {"width -1", kalvo_put_number(w, "A", 1, -1, 0)},
-      {"width 256", kalvo_put_number(w, "A", 1, 256, 0)},
-      {"decimals -1", kalvo_put_number(w, "A", 1, 5, -1)},
-      {"decimals 256", kalvo_put_number(w, "A", 1, 5, 256)},
-      {"null writer number", kalvo_put_number(nullptr, "A", 1, 5, 0)},
-      {"date bad name", kalvo_put_date(w, "", 2451850)},
-      {"date null writer", kalvo_put_date(nullptr, "A", 2451850)},
-      {"logical bad name", kalvo_put_logical(w, name11.c_str(), 1)},
-      {"logical null writer", kalvo_put_logical(nullptr, "A", 1)},
-      {"raw null header", kalvo_put_raw(w, nullptr, "", 0)},
-      {"raw null value", kalvo_put_raw(w, raw_n, nullptr, 8)},
-      {"raw value too long", kalvo_put_raw(w, raw_n, "123456789", 9)},
-      {"raw null writer", kalvo_put_raw(nullptr, raw_n, "12345678", 8)},
-      {"tail of 32", kalvo_put_tail(w, big.data(), 32)},
-      {"tail null bytes", kalvo_put_tail(w, nullptr, 1)},
-      {"tail null writer", kalvo_put_tail(nullptr, "", 0)},
-      {"commit null writer", kalvo_commit(nullptr)},
+      {"null writer text", kalvo_put_text(nullptr, "A", "x", 1), KALVO_ERR_ARGUMENT},
+      {"null name", kalvo_put_text(w, nullptr, "x", 1), KALVO_ERR_ARGUMENT},
+      {"empty name", kalvo_put_text(w, "", "x", 1), KALVO_ERR_NAME},
+      {"11-byte name", kalvo_put_text(w, name11.c_str(), "x", 1), KALVO_ERR_NAME},
+      {"name before text", kalvo_put_text(w, "", nullptr, 1), KALVO_ERR_NAME},
+      {"null text with a length", kalvo_put_text(w, "A", nullptr, 1), KALVO_ERR_ARGUMENT},
+      {"text of 65535", kalvo_put_text(w, "A", big.data(), big.size()), KALVO_ERR_VALUE},
+      {"NUL in text", kalvo_put_text(w, "A", "a\0b", 3), KALVO_ERR_VALUE},
+      {"NUL last in text", kalvo_put_text(w, "A", "ab\0", 3), KALVO_ERR_VALUE},
+      {"width -1", kalvo_put_number(w, "A", 1, -1, 0), KALVO_ERR_VALUE},
+      {"width 256", kalvo_put_number(w, "A", 1, 256, 0), KALVO_ERR_VALUE},
+      {"decimals -1", kalvo_put_number(w, "A", 1, 5, -1), KALVO_ERR_VALUE},
+      {"decimals 256", kalvo_put_number(w, "A", 1, 5, 256), KALVO_ERR_VALUE},
+      {"number bad name", kalvo_put_number(w, name11.c_str(), 1, 5, 0), KALVO_ERR_NAME},
+      {"number null name", kalvo_put_number(w, nullptr, 1, 5, 0), KALVO_ERR_ARGUMENT},
+      {"null writer number", kalvo_put_number(nullptr, "A", 1, 5, 0), KALVO_ERR_ARGUMENT},
+      {"date bad name", kalvo_put_date(w, "", 2451850), KALVO_ERR_NAME},
+      {"date null name", kalvo_put_date(w, nullptr, 2451850), KALVO_ERR_ARGUMENT},
+      {"date null writer", kalvo_put_date(nullptr, "A", 2451850), KALVO_ERR_ARGUMENT},
+      {"logical bad name", kalvo_put_logical(w, name11.c_str(), 1), KALVO_ERR_NAME},
+      {"logical empty name", kalvo_put_logical(w, "", 1), KALVO_ERR_NAME},
+      {"logical null name", kalvo_put_logical(w, nullptr, 1), KALVO_ERR_ARGUMENT},
+      {"logical null writer", kalvo_put_logical(nullptr, "A", 1), KALVO_ERR_ARGUMENT},
+      {"raw null header", kalvo_put_raw(w, nullptr, "", 0), KALVO_ERR_ARGUMENT},
+      {"raw null value", kalvo_put_raw(w, raw_n, nullptr, 8), KALVO_ERR_ARGUMENT},
+      {"raw N value of 9", kalvo_put_raw(w, raw_n, "123456789", 9), KALVO_ERR_VALUE},
+      {"raw C value past its length", kalvo_put_raw(w, raw_c3, "abcd", 4), KALVO_ERR_VALUE},
+      {"raw value for no type", kalvo_put_raw(w, raw_x, "a", 1), KALVO_ERR_VALUE},
+      {"raw null writer", kalvo_put_raw(nullptr, raw_n, "12345678", 8), KALVO_ERR_ARGUMENT},
+      {"tail of 32", kalvo_put_tail(w, big.data(), 32), KALVO_ERR_VALUE},
+      {"tail null bytes", kalvo_put_tail(w, nullptr, 1), KALVO_ERR_ARGUMENT},
+      {"tail null writer", kalvo_put_tail(nullptr, "", 0), KALVO_ERR_ARGUMENT},
+      {"commit null writer", kalvo_commit(nullptr), KALVO_ERR_ARGUMENT},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.status, KALVO_ERR_ARGUMENT) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
   kalvo_abort(nullptr);
   EXPECT_EQ(kalvo_writer_os_error(nullptr), 0);
   EXPECT_EQ(kalvo_create_callback(nullptr, nullptr, &w), KALVO_ERR_ARGUMENT);
   EXPECT_EQ(kalvo_create_callback(sink_write, nullptr, nullptr), KALVO_ERR_ARGUMENT);
-  // The writer is still usable, and nothing reached it.
+  // The writer is still usable, takes a tail still, and nothing reached it.
   ASSERT_EQ(kalvo_put_number(x.w, "OK", 1, 255, 255), KALVO_OK);
-  EXPECT_EQ(x.commit().size(), 40u);
+  ASSERT_EQ(kalvo_put_tail(x.w, big.data(), 31), KALVO_OK);
+  EXPECT_EQ(x.commit().size(), 40u + 31);
 }
 
 TEST(ApiWrite, NamesOfOneAndTenBytesAreTaken) {
@@ -148,22 +163,38 @@ TEST(ApiWrite, NamesOfOneAndTenBytesAreTaken) {
   EXPECT_EQ(all.vars[1].name, "ABCDEFGHIJ");
 }
 
+// After a cut value or the tail every put is KALVO_ERR_STATE, before its
+// arguments are looked at; an empty tail may still end a cut value.
 TEST(ApiWrite, CutValueMustBeLastTailOnce) {
-  Writer x;
   std::string f;
   kalvo::testing::add_numeric(f, "N", 7.0);
   const auto* h = reinterpret_cast<const unsigned char*>(f.data());
+  auto later_puts = [&](kalvo_writer* w) {
+    std::string name11(11, 'A');
+    const int statuses[] = {
+        kalvo_put_raw(w, h, f.data() + 32, 8),
+        kalvo_put_raw(w, h, f.data() + 32, 9),  // too long as well
+        kalvo_put_logical(w, "L", 1),
+        kalvo_put_text(w, name11.c_str(), "x", 1),  // a bad name as well
+        kalvo_put_number(w, "N", 1, -1, 0),         // a bad width as well
+        kalvo_put_date(w, nullptr, 1),              // no name as well
+        kalvo_put_variables(w, f.data(), f.size()),
+        kalvo_put_tail(w, "\x1a", 1),  // after a cut value, bytes would join it
+    };
+    for (int s : statuses) EXPECT_EQ(s, KALVO_ERR_STATE);
+  };
+  Writer x;
   ASSERT_EQ(kalvo_put_raw(x.w, h, f.data() + 32, 3), KALVO_OK);  // cut
-  EXPECT_EQ(kalvo_put_raw(x.w, h, f.data() + 32, 8), KALVO_ERR_ARGUMENT);
-  EXPECT_EQ(kalvo_put_logical(x.w, "L", 1), KALVO_ERR_ARGUMENT);
-  EXPECT_EQ(kalvo_put_tail(x.w, "\x1a", 1), KALVO_ERR_ARGUMENT);  // bytes would join the value
+  later_puts(x.w);
   EXPECT_EQ(kalvo_put_tail(x.w, "", 0), KALVO_OK);
-  EXPECT_EQ(kalvo_put_tail(x.w, "", 0), KALVO_ERR_ARGUMENT);
+  EXPECT_EQ(kalvo_put_tail(x.w, "", 0), KALVO_ERR_STATE);
+  later_puts(x.w);
   EXPECT_EQ(x.commit(), f.substr(0, 35));
 
   Writer y;
   ASSERT_EQ(kalvo_put_tail(y.w, "\x1a", 1), KALVO_OK);
-  EXPECT_EQ(kalvo_put_text(y.w, "A", "x", 1), KALVO_ERR_ARGUMENT);
+  later_puts(y.w);
+  EXPECT_EQ(kalvo_put_tail(y.w, std::string(40, 'x').data(), 40), KALVO_ERR_STATE);
   EXPECT_EQ(y.commit(), "\x1a");
 }
 
