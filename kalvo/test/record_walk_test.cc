@@ -7,8 +7,6 @@
 #include <string>
 
 #include "memfile_builder.h"
-#include "memfile_format.h"
-#include "memory_source.h"
 
 namespace kalvo {
 namespace {
@@ -20,27 +18,53 @@ int append_to_string(void* ctx, const char* data, std::size_t n) {
   return 0;
 }
 
+// Hands out data at most chunk bytes per read, from fail_at on failing
+// instead; counts the reads asked for once it has ended or failed.
+struct Source {
+  std::string data;
+  std::size_t chunk;
+  std::size_t fail_at = std::string::npos;
+  std::size_t pos = 0;
+  bool ended = false;
+  int reads_after_end = 0;
+};
+
+long read_source(void* ctx, unsigned char* dst, std::size_t cap) {
+  auto* s = static_cast<Source*>(ctx);
+  if (s->ended) ++s->reads_after_end;
+  if (s->pos >= s->fail_at) {
+    s->ended = true;
+    return -1;
+  }
+  std::size_t n = s->data.size() - s->pos;
+  if (n > s->fail_at - s->pos) n = s->fail_at - s->pos;
+  if (n > cap) n = cap;
+  if (n > s->chunk) n = s->chunk;
+  if (n == 0) s->ended = true;
+  std::memcpy(dst, s->data.data() + s->pos, n);
+  s->pos += n;
+  return static_cast<long>(n);
+}
+
 // The output block of list(); LinesAtTheOutputBlockEnd is laid out for it.
 constexpr std::size_t kOutBlock = 512;
 
-// Lists file through small input and output blocks, so that headers,
-// values and lines straddle block edges. Guard bytes after the output
-// block show any write past its end.
-std::string list(const std::string& file, std::size_t chunk = 1 << 20, std::size_t in_size = 100) {
-  MemorySource src{file, chunk};
-  std::string in_block(in_size, '\0');
+// Lists file through reads of at most chunk bytes and a small output block,
+// so that headers, values and lines straddle block edges; a read fails at
+// fail_at. Guard bytes after the output block show any write past its end.
+std::string list(const std::string& file, std::size_t chunk = 100,
+                 std::size_t fail_at = std::string::npos) {
+  Source src{file, chunk, fail_at};
   constexpr std::size_t kGuard = 32;
   char out_block[kOutBlock + kGuard];
   std::memset(out_block + kOutBlock, '~', kGuard);
-  BlockReader in;
-  reader_init(in, fill_from_memory, &src, reinterpret_cast<unsigned char*>(in_block.data()),
-              in_size);
   std::string text;
   TextOut out;
   out_init(out, append_to_string, &text, out_block, kOutBlock);
-  list_variables(in, out);
+  EXPECT_EQ(list_source(read_source, &src, out), KALVO_OK);
   out_flush(out);
-  EXPECT_EQ(src.pos, file.size()) << "every byte is consumed";
+  EXPECT_EQ(src.pos, fail_at < file.size() ? fail_at : file.size()) << "every byte is consumed";
+  EXPECT_EQ(src.reads_after_end, 0) << "read again after the end or a failure";
   EXPECT_EQ(std::string(out_block + kOutBlock, kGuard), std::string(kGuard, '~'))
       << "written past the output block";
   return text;
@@ -115,8 +139,9 @@ TEST(RecordWalk, NameColumnForEveryNameLength) {
   }
 }
 
-// Texts that lie whole in a large input block are copied in one piece when
-// short; the longest such and the shortest longer ones list alike.
+// Short texts are copied into the room reserved for their line in one
+// piece, longer ones on their own; the longest such and the shortest longer
+// ones list alike, read whole or in pieces.
 TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
   for (std::size_t stored : {318u, 319u, 320u, 321u, 322u, 4000u}) {
     for (bool nul : {false, true}) {
@@ -131,7 +156,7 @@ TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
       std::snprintf(cols, sizeof cols, "T           C  %3d  %3d  ",
                     static_cast<int>(stored % 256) - 1, static_cast<int>(stored / 256));
       std::string want = cols + shown + "\nNEXT        L    1    0  .T.\n";
-      EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << stored << " " << nul;
+      EXPECT_EQ(list(f, 1 << 16), want) << stored << " " << nul;
       EXPECT_EQ(list(f, 7), want) << stored << " " << nul;
     }
   }
@@ -171,7 +196,7 @@ TEST(RecordWalk, LinesAtTheOutputBlockEnd) {
     want += add_text(f, c.name, c.length, 't');
     add_logical(f, "NEXT", 1);
     want += "NEXT        L    1    0  .T.\n";
-    EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << c.what;
+    EXPECT_EQ(list(f, 1 << 16), want) << c.what;
   }
 }
 
@@ -227,7 +252,8 @@ TEST(RecordWalk, CutValueEndsListingAtNextHeader) {
 
 // Every prefix of a realistic file lists exactly its whole variables, then
 // the columns of a variable whose header is whole but whose value is cut,
-// with the text bytes read of a character value, and a line end.
+// with the text bytes read of a character value, and a line end; and so
+// does the whole file when a read fails at the prefix's end.
 TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
   // The bundled all-types example, variable by variable: bytes taken, line
   // when whole, and whether the value is a text. The columns are the first
@@ -256,6 +282,7 @@ TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
       {32 + 17, "TENCHARSXX  C   16    0  full name column\n", true},
   };
   constexpr std::size_t kColumns = 25;
+  constexpr std::size_t kHeader = 32;
   std::string file = example_alltypes();
   std::string whole;
   std::size_t end = 0;
@@ -271,9 +298,9 @@ TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
     for (const auto& v : vars) {
       if (n >= start + v.size) {
         want += v.line;
-      } else if (n >= start + kHeaderSize) {
+      } else if (n >= start + kHeader) {
         want += v.line.substr(0, kColumns);
-        std::size_t read = n - start - kHeaderSize;
+        std::size_t read = n - start - kHeader;
         std::size_t text = v.line.size() - kColumns - 1;
         if (v.text) want += v.line.substr(kColumns, read < text ? read : text);
         want += '\n';
@@ -284,6 +311,8 @@ TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
       start += v.size;
     }
     ASSERT_EQ(list(file.substr(0, n), 17), want) << "cut at " << n;
+    // A read that fails there lists as the end of the file would.
+    ASSERT_EQ(list(file, 17, n), want) << "read failure at " << n;
   }
 }
 
