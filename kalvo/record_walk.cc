@@ -117,9 +117,14 @@ void list_variables(kalvo_reader* r, TextOut& out) {
         // The text up to its first NUL, or as much of it as the file holds.
         std::size_t len;
         const char* text = kalvo_var_text(v, &len);
-        // A short text goes straight into the room reserved for the line,
-        // which the widest number needs too.
-        if (len <= kFixedMaxSize) {
+        // A text of a short value goes straight into the room reserved for
+        // the line, which the widest number needs too. The value's length
+        // is what is weighed, not the text's: a bound on the text would let
+        // the compiler copy it inline, with a string instruction that costs
+        // far more than the library's copy for so few bytes.
+        std::size_t stored;
+        kalvo_var_value(v, &stored);
+        if (stored <= kFixedMaxSize) {
           std::memcpy(p, text, len);
           p += len;
           *p++ = '\n';
