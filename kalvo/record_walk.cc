@@ -100,8 +100,9 @@ void list_variables(kalvo_reader* r, TextOut& out) {
   const kalvo_var* v;
   // Once output has failed nothing more can be shown, and an endless input
   // (a device, a pipe) would otherwise keep the run going for ever. Output
-  // fails only where it is handed on, so it is asked there: where the room
-  // for a line is made, and after a long text.
+  // fails only where it is handed on, so it is asked where the room for a
+  // line is made: a failure in a long text's copy is seen there too, at the
+  // latest once the output block has filled again.
   if (out.error != 0) return;
   while (kalvo_next(r, &v) == KALVO_OK) {
     // The type letter, bit 7 cleared, as kalvo_var_type gives it; read
@@ -133,7 +134,6 @@ void list_variables(kalvo_reader* r, TextOut& out) {
         out_commit(out, static_cast<std::size_t>(p - line));
         out_bytes(out, text, len);
         out_char(out, '\n');
-        if (out.error != 0) return;
         continue;
       }
       case 'N':
