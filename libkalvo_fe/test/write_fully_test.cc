@@ -1,14 +1,13 @@
 #include "libkalvo_fe/write_fully.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <string>
-#include <thread>
 
 namespace kalvo {
 namespace {
@@ -17,26 +16,51 @@ volatile std::sig_atomic_t g_alarms = 0;
 
 void count_alarm(int) { g_alarms = g_alarms + 1; }
 
-// A pipe's reader that starts late, so that the writer fills the pipe and
-// blocks, and keeps SIGALRM away from itself, so that every alarm lands on
-// the blocked writer.
-std::thread start_reader(int fd, std::string& got) {
-  sigset_t alarm, old;
-  sigemptyset(&alarm);
-  sigaddset(&alarm, SIGALRM);
-  pthread_sigmask(SIG_BLOCK, &alarm, &old);
-  std::thread reader([fd, &got] {
-    usleep(20000);
-    char block[4096];
-    ssize_t n;
-    while ((n = read(fd, block, sizeof block)) > 0) {
-      got.append(block, static_cast<std::size_t>(n));
-      usleep(50);
-    }
-  });
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return reader;
+// The byte at position i of the data written.
+char pattern(std::size_t i) { return static_cast<char>(i * 7 + i / 4096); }
+
+// A pipe's reader, in a child process, that starts late, so that the
+// writer fills the pipe and blocks, and then reads slowly; it exits with
+// status 0 when it got exactly size bytes of the pattern. (A process, not a
+// thread: the alarms then land on the writer alone, and under an emulator
+// they cannot break into a thread's join.)
+pid_t start_reader(int fds[2], std::size_t size) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  close(fds[1]);
+  usleep(20000);
+  std::size_t got = 0;
+  bool same = true;
+  char block[4096];
+  ssize_t n;
+  while ((n = read(fds[0], block, sizeof block)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) same = same && block[i] == pattern(got + i);
+    got += static_cast<std::size_t>(n);
+    usleep(50);
+  }
+  _exit(same && got == size ? 0 : 1);
 }
+
+// Sets the handler of sig, with no flags (so no SA_RESTART), for as long
+// as it lives.
+class Handler {
+ public:
+  Handler(int sig, void (*handler)(int)) : sig_(sig) {
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    installed_ = sigaction(sig, &sa, &old_) == 0;
+  }
+  ~Handler() {
+    if (installed_) sigaction(sig_, &old_, nullptr);
+  }
+  bool installed() const { return installed_; }
+
+ private:
+  int sig_;
+  struct sigaction old_ = {};
+  bool installed_;
+};
 
 // Alarms every half millisecond, from a handler without SA_RESTART, break
 // into the writes while the pipe is full: each one returns either the
@@ -46,43 +70,39 @@ TEST(WriteFully, CarriesOnAfterInterruptedAndShortWrites) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::string data(4 << 20, '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 4096);
-  std::string got;
-  std::thread reader = start_reader(fds[0], got);
-
-  struct sigaction sa {
-  }, old_sa{};
-  sa.sa_handler = count_alarm;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART
-  ASSERT_EQ(sigaction(SIGALRM, &sa, &old_sa), 0);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = pattern(i);
+  Handler alarm(SIGALRM, count_alarm);
+  ASSERT_TRUE(alarm.installed()) << errno;
   g_alarms = 0;
+
+  pid_t reader = start_reader(fds, data.size());
+  ASSERT_GT(reader, 0) << errno;
+  close(fds[0]);
   itimerval every{{0, 500}, {0, 500}}, off{};
-  setitimer(ITIMER_REAL, &every, nullptr);
+  EXPECT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0) << errno;
   int err = write_fully(fds[1], data.data(), data.size());
   setitimer(ITIMER_REAL, &off, nullptr);
-  sigaction(SIGALRM, &old_sa, nullptr);
   close(fds[1]);
-  reader.join();
-  close(fds[0]);
+  int status = -1;
+  while (waitpid(reader, &status, 0) < 0 && errno == EINTR) {
+  }
 
   EXPECT_EQ(err, 0);
   EXPECT_GT(g_alarms, 0) << "no write was interrupted";
-  EXPECT_TRUE(got == data) << "got " << got.size() << " of " << data.size() << " bytes";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader got other bytes";
 }
 
-// A failure is given back as its errno value: a pipe without a reader.
+// A failure is given back as its errno value: a pipe without a reader, and
+// a closed descriptor.
 TEST(WriteFully, GivesTheFailuresErrno) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
-  struct sigaction ignore {
-  }, old_sa{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &old_sa), 0);
-  EXPECT_EQ(write_fully(fds[1], "x", 1), EPIPE);
-  sigaction(SIGPIPE, &old_sa, nullptr);
+  {
+    Handler ignore(SIGPIPE, SIG_IGN);
+    ASSERT_TRUE(ignore.installed()) << errno;
+    EXPECT_EQ(write_fully(fds[1], "x", 1), EPIPE);
+  }
   close(fds[1]);
   EXPECT_EQ(write_fully(fds[1], "x", 1), EBADF);
 }
