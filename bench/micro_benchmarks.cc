@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "bench_inputs.h"
-#include "block_reader.h"
-#include "date_text.h"
+#include "kalvo.h"
 #include "libkalvo_fe/fixed_notation.h"
 #include "libkalvo_fe/text_out.h"
 #include "record_walk.h"
@@ -25,9 +24,10 @@ void BM_DateText(benchmark::State& state) {
   for (std::size_t i = 0; i < days.size(); ++i)
     days[i] = 2305508.0 + static_cast<double>((i * 977) % 3067976);
   std::size_t i = 0;
+  char text[10];
   for (auto _ : state) {
-    kalvo::DateText t = kalvo::date_text(days[i++ & 4095]);
-    benchmark::DoNotOptimize(t);
+    kalvo_date_text(days[i++ & 4095], text);
+    benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -106,21 +106,18 @@ long fill_from(void* ctx, unsigned char* dst, std::size_t cap) {
 
 int discard(void*, const char*, std::size_t) { return 0; }
 
-// The walk over 100,000 variables of the benchmark mix, through 64 KiB
-// input and output blocks as the program uses.
+// The walk over 100,000 variables of the benchmark mix, read through a
+// callback and written through a 64 KiB output block as the program does.
 void BM_RecordWalk(benchmark::State& state) {
   constexpr std::size_t kVars = 100000;
   std::string file;
   for (std::size_t i = 0; i < kVars; ++i) add_bench_variable(file, i);
-  static unsigned char in_block[64 * 1024];
   static char out_block[64 * 1024];
   for (auto _ : state) {
     Memory m{&file, 0};
-    kalvo::BlockReader in;
-    kalvo::reader_init(in, fill_from, &m, in_block, sizeof in_block);
     kalvo::TextOut out;
     kalvo::out_init(out, discard, nullptr, out_block, sizeof out_block);
-    kalvo::list_variables(in, out);
+    if (kalvo::list_source(fill_from, &m, out) != KALVO_OK) state.SkipWithError("no reader");
     kalvo::out_flush(out);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kVars));

@@ -2,9 +2,9 @@
 // file however damaged:
 //  - the listing is what a plain reading of the format gives (a reference
 //    walk over the whole input, written here without blocks or buffers; its
-//    values come from format_fixed and date_text, fuzzed on their own);
+//    values come from format_fixed and kalvo_date_text, fuzzed on their own);
 //  - the walk reads its input to the very end and then stops asking for more;
-//  - the listing does not depend on where input and output blocks break;
+//  - the listing does not depend on where reads and output blocks break;
 //  - a read failure part way ends the listing as the end of the file would;
 //  - a file cut short lists as a prefix of the whole listing (the last line
 //    may end early where its value was cut).
@@ -17,8 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "block_reader.h"
-#include "date_text.h"
+#include "kalvo.h"
 #include "libkalvo_fe/fixed_notation.h"
 #include "libkalvo_fe/text_out.h"
 #include "record_walk.h"
@@ -64,20 +63,16 @@ int append(void* ctx, const char* data, std::size_t n) {
   std::abort();
 }
 
-// Blocks are allocated at their exact size, so that any access past them is
-// caught.
-std::string list(Source& src, std::size_t in_cap, std::size_t out_cap) {
-  auto in_block = std::make_unique<unsigned char[]>(in_cap);
+// The output block is allocated at its exact size, so that any access past
+// it is caught.
+std::string list(Source& src, std::size_t out_cap) {
   auto out_block = std::make_unique<char[]>(out_cap);
-  kalvo::BlockReader in;
-  kalvo::reader_init(in, fill, &src, in_block.get(), in_cap);
   std::string text;
   kalvo::TextOut out;
   kalvo::out_init(out, append, &text, out_block.get(), out_cap);
-  kalvo::list_variables(in, out);
+  if (kalvo::list_source(fill, &src, out) != KALVO_OK) fail("no reader");
   kalvo::out_flush(out);
   if (src.fills_after_end != 0) fail("source asked again after it ended");
-  if (in.pos != in.len) fail("bytes left unread in the input block");
   return text;
 }
 
@@ -119,8 +114,9 @@ std::string reference_listing(const std::uint8_t* data, std::size_t size) {
           char text[kalvo::kFixedMaxSize];
           out.append(text, kalvo::format_fixed(v, text));
         } else {
-          kalvo::DateText t = kalvo::date_text(v);
-          out.append(t.data(), t.size());
+          char t[10];
+          kalvo_date_text(v, t);
+          out.append(t, sizeof t);
         }
         pos += 8;
       } else {
@@ -148,26 +144,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // longest number and the line end), and one the size the program uses.
   constexpr std::size_t kSmallOut = 400;
   constexpr std::size_t kBigOut = 64 * 1024;
-  constexpr std::size_t kBigIn = 64 * 1024;
 
   Source whole{data, size, SIZE_MAX, SIZE_MAX};
-  std::string listing = list(whole, kBigIn, kBigOut);
+  std::string listing = list(whole, kBigOut);
   if (whole.pos != size) fail("the walk did not read every byte");
   if (listing != reference_listing(data, size)) fail("listing differs from the reference walk");
 
-  // Block edges anywhere: tiny input blocks and short fills.
+  // Block edges anywhere: short fills.
   std::uint64_t h = hash(data, size);
   Source bits{data, size, 1 + (h >> 8) % 37, SIZE_MAX};
-  if (list(bits, 1 + h % 71, kSmallOut) != listing) fail("listing depends on block edges");
+  if (list(bits, kSmallOut) != listing) fail("listing depends on block edges");
   if (bits.pos != size) fail("the walk did not read every byte (small blocks)");
 
   // A cut anywhere, by the end of the file and by a read failure.
   std::size_t cut = size == 0 ? 0 : (h >> 20) % (size + 1);
   Source cut_end{data, cut, 1 + (h >> 40) % 50, SIZE_MAX};
-  std::string part = list(cut_end, kBigIn, kSmallOut);
+  std::string part = list(cut_end, kSmallOut);
   if (cut_end.pos != cut) fail("the walk did not read every byte of the cut file");
   Source cut_fail{data, size, 1 + (h >> 40) % 50, cut};
-  if (list(cut_fail, 1 + (h >> 50) % 64, kSmallOut) != part)
+  if (list(cut_fail, kSmallOut) != part)
     fail("a read failure lists differently from the end of the file");
 
   if (!part.empty() && part.back() == '\n') part.pop_back();

@@ -1,6 +1,7 @@
 #include "file_loop.h"
 
-#include "block_reader.h"
+#include <cerrno>
+
 #include "libkalvo_fe/files.h"
 #include "libkalvo_fe/std_streams.h"
 #include "libkalvo_fe/working_name.h"
@@ -9,10 +10,8 @@
 namespace kalvo {
 namespace {
 
-constexpr std::size_t kInputBlock = 64 * 1024;
 constexpr std::size_t kOutputBlock = 64 * 1024;
 
-unsigned char g_input[kInputBlock];
 char g_output[kOutputBlock];
 
 }  // namespace
@@ -34,11 +33,13 @@ int list_files(const std::vector<std::string>& args, TextOut& out) {
     out_text(out, "** ");
     out_bytes(out, name.data(), name.size());
     out_text(out, " **\n");
-    BlockReader in;
-    reader_init(in, read_memory_file, &handle, g_input, sizeof g_input);
-    list_variables(in, out);
+    int status = list_source(read_memory_file, &handle, out);
     // Closed at once, so a run can name any number of files.
     close_memory_file(handle);
+    if (status != KALVO_OK) {
+      report_failure(name.c_str(), ENOMEM);
+      return 1;
+    }
     if (out.error != 0) return 1;
   }
   return 0;

@@ -11,7 +11,8 @@ namespace kalvo {
 
 // Lists each named file in turn: title line, then its variables. Returns the
 // exit status: 0 when every file was listed; 1 after the usage message, at
-// the first file that cannot be opened, or once output has failed.
+// the first file that cannot be opened (or no reader made for, which is
+// reported on standard error), or once output has failed.
 int list_files(const std::vector<std::string>& args, TextOut& out);
 
 // Runs list_files on standard output and makes sure the output got out: a

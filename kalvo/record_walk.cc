@@ -1,18 +1,27 @@
 #include "record_walk.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
-#include "byte_order.h"
-#include "date_text.h"
 #include "libkalvo_fe/fixed_notation.h"
-#include "memfile_format.h"
 
 namespace kalvo {
 namespace {
 
+// The header's name field (a name fills it whole when it has no NUL), and
+// the bytes after it that the columns show.
+constexpr std::size_t kNameField = 11;
+constexpr std::size_t kTypeByte = 11;
+constexpr std::size_t kWidthByte = 16;
+constexpr std::size_t kDecimalsByte = 17;
+// The name column is padded to this many characters.
+constexpr std::size_t kNameColumn = 10;
+constexpr std::size_t kDateSize = 10;
+
 // Name (at most 11) + 2, type + 2, two numbers of 3 + 2, the widest
 // fixed-notation value and the line end.
-constexpr std::size_t kLineMax = kNameSize + 2 + 3 + 2 * 5 + kFixedMaxSize + 1;
+constexpr std::size_t kLineMax = kNameField + 2 + 3 + 2 * 5 + kFixedMaxSize + 1;
 
 // "%3d  " for every value from -1 to 255, each in 8 bytes so that it can be
 // stored with one fixed-size copy; the 3 bytes past the column are
@@ -45,104 +54,110 @@ constexpr NumberColumns kNumberColumns = make_number_columns();
 constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
+// A stored number: an IEEE 754 double in little-endian byte order.
+double load_double(const unsigned char* b) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
+  return std::bit_cast<double>(bits);
+}
+
 // The columns before the value, written straight into the output buffer,
 // which has room for kLineMax bytes: the fixed-size copies below may write
-// past the columns, into room that the value takes later.
-char* put_columns(char* p, const unsigned char* header, unsigned char type) {
-  std::size_t name_len = header_name_length(header);
-  std::memcpy(p, header + kNameOffset, kNameSize);
+// past the columns, into room that the value takes later. The name field's
+// 11 bytes are copied whole and the padding laid over what follows the
+// name. A character variable shows its width byte less one, since its
+// stored length counts the terminating NUL.
+char* put_columns(char* p, const kalvo_var* v, const unsigned char* header, unsigned char type) {
+  std::size_t name_len;
+  kalvo_var_name(v, &name_len);
+  std::memcpy(p, header, kNameField);
   std::memcpy(p + name_len, kBlanks, sizeof kBlanks);  // padding and separator
   p += (name_len < kNameColumn ? kNameColumn : name_len) + 2;
   p[0] = static_cast<char>(type);
   p[1] = ' ';
   p[2] = ' ';
-  std::memcpy(p + 3, kNumberColumns.text[shown_width(type, header[kWidthOffset]) + 1], 8);
-  std::memcpy(p + 8, kNumberColumns.text[shown_decimals(header) + 1], 8);
+  int width = type == 'C' ? header[kWidthByte] - 1 : header[kWidthByte];
+  std::memcpy(p + 3, kNumberColumns.text[width + 1], 8);
+  std::memcpy(p + 8, kNumberColumns.text[header[kDecimalsByte] + 1], 8);
   return p + 13;
 }
 
-// Copies a character value of the given stored length from in to out up to
-// its first NUL, and skips the rest. The value never needs a buffer of its
-// own: it goes from the input block to the output block directly.
-void copy_text_value(BlockReader& in, TextOut& out, std::size_t stored) {
-  bool ended = false;  // NUL seen: the remaining bytes are only skipped
-  while (stored > 0) {
-    std::size_t avail = reader_fill(in);
-    if (avail == 0) return;  // cut short by the end of the file
-    std::size_t k = avail < stored ? avail : stored;
-    const unsigned char* p = in.buf + in.pos;
-    if (!ended) {
-      const void* nul = std::memchr(p, 0, k);
-      std::size_t text =
-          nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - p) : k;
-      out_bytes(out, reinterpret_cast<const char*>(p), text);
-      ended = nul != nullptr;
-    }
-    in.pos += k;
-    stored -= k;
-  }
+// The source of list_source, whose failure is taken as its end.
+struct ListedSource {
+  ListedRead read;
+  void* ctx;
+};
+
+long read_until_failure(void* ctx, void* buf, std::size_t size) {
+  auto* s = static_cast<ListedSource*>(ctx);
+  long n = s->read(s->ctx, static_cast<unsigned char*>(buf), size);
+  return n < 0 ? 0 : n;
 }
 
 }  // namespace
 
-void list_variables(BlockReader& in, TextOut& out) {
-  unsigned char header_scratch[kHeaderSize];
-  unsigned char value_scratch[kDoubleValueSize];
+void list_variables(kalvo_reader* r, TextOut& out) {
+  const kalvo_var* v;
   // Once output has failed nothing more can be shown, and an endless input
-  // (a device, a pipe) would otherwise keep the run going for ever.
-  while (out.error == 0) {
-    const unsigned char* header = next_header(in, header_scratch);
-    if (header == nullptr) return;
-
-    unsigned char type = header_type(header);
-    char* line = out_reserve(out, kLineMax);
-    char* p = put_columns(line, header, type);
+  // (a device, a pipe) would otherwise keep the run going for ever. Output
+  // fails only where it is handed on, so it is asked where the room for a
+  // line is made: a failure in a long text's copy is seen there too, at the
+  // latest once the output block has filled again.
+  if (out.error != 0) return;
+  while (kalvo_next(r, &v) == KALVO_OK) {
+    // The type letter, bit 7 cleared, as kalvo_var_type gives it; read
+    // from the header here, with the columns, in one go.
+    const unsigned char* header = kalvo_var_header(v);
+    unsigned char type = header[kTypeByte] & 0x7F;
+    if (out.cap - out.len < kLineMax && !out_flush(out)) return;
+    char* line = out.buf + out.len;
+    char* p = put_columns(line, v, header, type);
 
     switch (type) {
-      case kTypeCharacter: {
-        // Fetched before the value is read: the header may point into the
-        // input block, which the next read can refill.
-        std::size_t size = stored_length(header);
-        // A short text that lies whole in the input block goes straight into
-        // the room reserved for the line, which the widest number needs too.
-        if (size <= kFixedMaxSize && in.len - in.pos >= size) {
-          const unsigned char* v = in.buf + in.pos;
-          in.pos += size;
-          const void* nul = std::memchr(v, 0, size);
-          std::size_t text =
-              nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - v) : size;
-          std::memcpy(p, v, text);
-          p += text;
+      case 'C': {
+        // The text up to its first NUL, or as much of it as the file holds.
+        std::size_t len;
+        const char* text = kalvo_var_text(v, &len);
+        // A text of a short value goes straight into the room reserved for
+        // the line, which the widest number needs too. The value's length
+        // is what is weighed, not the text's: a bound on the text would let
+        // the compiler copy it inline, with a string instruction that costs
+        // far more than the library's copy for so few bytes.
+        std::size_t stored;
+        kalvo_var_value(v, &stored);
+        if (stored <= kFixedMaxSize) {
+          std::memcpy(p, text, len);
+          p += len;
           *p++ = '\n';
           break;
         }
         out_commit(out, static_cast<std::size_t>(p - line));
-        copy_text_value(in, out, size);
+        out_bytes(out, text, len);
         out_char(out, '\n');
         continue;
       }
-      case kTypeNumeric:
-      case kTypeDate: {
-        std::size_t got;
-        const unsigned char* v = reader_take(in, kDoubleValueSize, value_scratch, &got);
-        if (got == kDoubleValueSize) {
-          double d = load_f64le(v);
-          if (type == kTypeNumeric) {
+      case 'N':
+      case 'D': {
+        // A cut value (fewer than its 8 bytes) shows nothing.
+        std::size_t len;
+        const unsigned char* value = kalvo_var_value(v, &len);
+        if (len == 8) {
+          double d = load_double(value);
+          if (type == 'N') {
             p += format_fixed(d, p);
           } else {
-            DateText t = date_text(d);
-            std::memcpy(p, t.data(), t.size());
-            p += t.size();
+            kalvo_date_text(d, p);
+            p += kDateSize;
           }
         }
         *p++ = '\n';
         break;
       }
-      case kTypeLogical: {
-        std::size_t got;
-        const unsigned char* v = reader_take(in, kLogicalValueSize, value_scratch, &got);
-        if (got == kLogicalValueSize) {
-          std::memcpy(p, v[0] != 0 ? ".T." : ".F.", 3);
+      case 'L': {
+        std::size_t len;
+        const unsigned char* value = kalvo_var_value(v, &len);
+        if (len == 1) {
+          std::memcpy(p, value[0] != 0 ? ".T." : ".F.", 3);
           p += 3;
         }
         *p++ = '\n';
@@ -154,6 +169,16 @@ void list_variables(BlockReader& in, TextOut& out) {
     }
     out_commit(out, static_cast<std::size_t>(p - line));
   }
+}
+
+int list_source(ListedRead read, void* ctx, TextOut& out) {
+  ListedSource source{read, ctx};
+  kalvo_reader* r;
+  if (int status = kalvo_open_callback(read_until_failure, &source, &r); status != KALVO_OK)
+    return status;
+  list_variables(r, out);
+  kalvo_close(r);
+  return KALVO_OK;
 }
 
 }  // namespace kalvo

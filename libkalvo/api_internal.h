@@ -35,7 +35,7 @@ struct kalvo_var {
   // buffer.
   const unsigned char* value;
   std::size_t value_len;
-  std::size_t text_len;  // C: bytes before the first NUL
+  std::size_t text_len;  // C only (not set for other types): bytes before the first NUL
   bool cut;
   unsigned char buffer[kalvo::kMaxValueSize + 1];  // +1: the NUL after a text
 };

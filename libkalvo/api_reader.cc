@@ -70,7 +70,6 @@ inline void read_value(kalvo_reader* r, std::size_t want) {
   kalvo_var& v = r->var;
   v.value = reader_take(r->in, want, v.buffer, &v.value_len);
   v.cut = v.value_len < want;
-  v.text_len = 0;
   if (header_type(v.header) == kTypeCharacter) find_text(v);
 }
 
@@ -148,14 +147,17 @@ int kalvo_open_callback(kalvo_read_fn read, void* ctx, kalvo_reader** out) {
 int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
   if (out != nullptr) *out = nullptr;
   if (r == nullptr || out == nullptr) return KALVO_ERR_ARGUMENT;
-  if (r->status != KALVO_OK) return r->status;
   kalvo_var& v = r->var;
   // Most variables lie whole in the block, header and value: one test, and
-  // both are handed out where they lie. (A failed fill ends the reader at
-  // once, so none is pending here.)
+  // both are handed out where they lie. The reader's status is asked only
+  // past it: once the reader has ended or failed, its block is empty. (A
+  // failed fill ends the reader at once, so no failure is pending here.)
   if (std::size_t left = r->in.len - r->in.pos; left >= kHeaderSize) {
     const unsigned char* header = r->in.buf + r->in.pos;
-    std::size_t want = value_size(header);
+    // The type byte is read once: every store into v below might, as far
+    // as the compiler can tell, change the bytes that header points to.
+    unsigned char type = header_type(header);
+    std::size_t want = value_size(type, header);
     if (left - kHeaderSize >= want) {
       r->in.pos += kHeaderSize + want;
       v.header = header;
@@ -163,12 +165,12 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
       v.value = header + kHeaderSize;
       v.value_len = want;
       v.cut = false;
-      v.text_len = 0;
-      if (header_type(header) == kTypeCharacter) find_text(v);
+      if (type == kTypeCharacter) find_text(v);
       *out = &v;
       return KALVO_OK;
     }
   }
+  if (r->status != KALVO_OK) return r->status;
   // The counts go straight into the handle: a local whose address is
   // taken would cost every call a stack guard.
   const unsigned char* header = next_header(r->in, r->tail, &r->tail_len);

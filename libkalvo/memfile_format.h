@@ -10,6 +10,7 @@
 #ifndef KALVO_MEMFILE_FORMAT_H_
 #define KALVO_MEMFILE_FORMAT_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -98,20 +99,25 @@ inline std::size_t stored_length(const unsigned char* header) {
   return load_u16le(header + kWidthOffset);
 }
 
-// How many value bytes follow the header: the stored length for C, 8 for N
-// and D, 1 for L, none for any other letter.
+// The value sizes of the fixed-size kinds by type letter: 8 for N and D, 1
+// for L, and 0 for C (whose size is in its header) and every other letter.
+inline constexpr std::array<unsigned char, 128> kFixedValueSizes = [] {
+  std::array<unsigned char, 128> sizes{};
+  sizes[kTypeNumeric] = kDoubleValueSize;
+  sizes[kTypeDate] = kDoubleValueSize;
+  sizes[kTypeLogical] = kLogicalValueSize;
+  return sizes;
+}();
+
+// How many value bytes follow the header of the given type letter (as
+// header_type gives it): the stored length for C, 8 for N and D, 1 for L,
+// none for any other letter. A table rather than a switch, as the readers
+// ask it of every variable.
+inline std::size_t value_size(unsigned char type, const unsigned char* header) {
+  return type == kTypeCharacter ? stored_length(header) : kFixedValueSizes[type & kTypeMask];
+}
 inline std::size_t value_size(const unsigned char* header) {
-  switch (header_type(header)) {
-    case kTypeCharacter:
-      return stored_length(header);
-    case kTypeNumeric:
-    case kTypeDate:
-      return kDoubleValueSize;
-    case kTypeLogical:
-      return kLogicalValueSize;
-    default:
-      return 0;
-  }
+  return value_size(header_type(header), header);
 }
 
 // The width and decimals as they are shown: a character variable shows its

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "libkalvo_fe/std_streams.h"
-#include "write_all.h"
+#include "libkalvo_fe/write_fully.h"
 
 namespace kalvo {
 
@@ -15,9 +15,9 @@ int prepare_standard_output() {
 }
 
 int write_standard_output(void*, const char* data, std::size_t n) {
-  return write_all(STDOUT_FILENO, data, n);
+  return write_fully(STDOUT_FILENO, data, n);
 }
 
-void write_standard_error(const char* data, std::size_t n) { write_all(STDERR_FILENO, data, n); }
+void write_standard_error(const char* data, std::size_t n) { write_fully(STDERR_FILENO, data, n); }
 
 }  // namespace kalvo

@@ -5,7 +5,7 @@
 
 #include "libkalvo_fe/line_ends.h"
 #include "libkalvo_fe/std_streams.h"
-#include "write_all.h"
+#include "libkalvo_fe/write_fully.h"
 
 namespace kalvo {
 namespace {
@@ -34,7 +34,7 @@ int prepare_standard_output() {
 int write_standard_output(void*, const char* data, std::size_t n) {
   while (n > 0) {
     std::size_t k = n < kStage ? n : kStage;
-    if (int err = write_all(kStdout, g_stage, expand_line_ends(data, k, g_stage)); err != 0)
+    if (int err = write_fully(kStdout, g_stage, expand_line_ends(data, k, g_stage)); err != 0)
       return err;
     data += k;
     n -= k;
@@ -42,6 +42,6 @@ int write_standard_output(void*, const char* data, std::size_t n) {
   return 0;
 }
 
-void write_standard_error(const char* data, std::size_t n) { write_all(kStderr, data, n); }
+void write_standard_error(const char* data, std::size_t n) { write_fully(kStderr, data, n); }
 
 }  // namespace kalvo

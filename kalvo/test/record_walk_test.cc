@@ -3,48 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "memfile_builder.h"
-#include "memfile_format.h"
-#include "memory_source.h"
+#include "walk_listing.h"
 
 namespace kalvo {
 namespace {
 
 using namespace kalvo::testing;
-
-int append_to_string(void* ctx, const char* data, std::size_t n) {
-  static_cast<std::string*>(ctx)->append(data, n);
-  return 0;
-}
-
-// The output block of list(); LinesAtTheOutputBlockEnd is laid out for it.
-constexpr std::size_t kOutBlock = 512;
-
-// Lists file through small input and output blocks, so that headers,
-// values and lines straddle block edges. Guard bytes after the output
-// block show any write past its end.
-std::string list(const std::string& file, std::size_t chunk = 1 << 20, std::size_t in_size = 100) {
-  MemorySource src{file, chunk};
-  std::string in_block(in_size, '\0');
-  constexpr std::size_t kGuard = 32;
-  char out_block[kOutBlock + kGuard];
-  std::memset(out_block + kOutBlock, '~', kGuard);
-  BlockReader in;
-  reader_init(in, fill_from_memory, &src, reinterpret_cast<unsigned char*>(in_block.data()),
-              in_size);
-  std::string text;
-  TextOut out;
-  out_init(out, append_to_string, &text, out_block, kOutBlock);
-  list_variables(in, out);
-  out_flush(out);
-  EXPECT_EQ(src.pos, file.size()) << "every byte is consumed";
-  EXPECT_EQ(std::string(out_block + kOutBlock, kGuard), std::string(kGuard, '~'))
-      << "written past the output block";
-  return text;
-}
+using walk_test::kOutBlock;
+using walk_test::list;
 
 const char kFourLines[] =
     "TOTAL       N   10    2  123.450000\n"
@@ -115,8 +84,9 @@ TEST(RecordWalk, NameColumnForEveryNameLength) {
   }
 }
 
-// Texts that lie whole in a large input block are copied in one piece when
-// short; the longest such and the shortest longer ones list alike.
+// Short texts are copied into the room reserved for their line in one
+// piece, longer ones on their own; the longest such and the shortest longer
+// ones list alike, read whole or in pieces.
 TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
   for (std::size_t stored : {318u, 319u, 320u, 321u, 322u, 4000u}) {
     for (bool nul : {false, true}) {
@@ -131,7 +101,7 @@ TEST(RecordWalk, TextsAroundTheShortLengthListWhole) {
       std::snprintf(cols, sizeof cols, "T           C  %3d  %3d  ",
                     static_cast<int>(stored % 256) - 1, static_cast<int>(stored / 256));
       std::string want = cols + shown + "\nNEXT        L    1    0  .T.\n";
-      EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << stored << " " << nul;
+      EXPECT_EQ(list(f, 1 << 16), want) << stored << " " << nul;
       EXPECT_EQ(list(f, 7), want) << stored << " " << nul;
     }
   }
@@ -171,7 +141,7 @@ TEST(RecordWalk, LinesAtTheOutputBlockEnd) {
     want += add_text(f, c.name, c.length, 't');
     add_logical(f, "NEXT", 1);
     want += "NEXT        L    1    0  .T.\n";
-    EXPECT_EQ(list(f, 1 << 20, 1 << 16), want) << c.what;
+    EXPECT_EQ(list(f, 1 << 16), want) << c.what;
   }
 }
 
@@ -201,89 +171,6 @@ TEST(RecordWalk, EveryTypeByteKeepsItsColumnsAligned) {
     std::string out = list(f, 13);
     ASSERT_GE(out.size(), 26u) << type;
     EXPECT_EQ(static_cast<unsigned char>(out[12]), type & 0x7F) << type;
-  }
-}
-
-TEST(RecordWalk, CutValueEndsListingAtNextHeader) {
-  std::string num, date, logical, text;
-  add_numeric(num, "N", 1.5);
-  add_date(date, "D", 2447893.0);
-  add_logical(logical, "L", 1);
-  add_character(text, "T", "Hello", 6);
-  // Cut each value one byte short; nothing of an earlier variable leaks in.
-  std::string before;
-  add_numeric(before, "PREV", 99.0);
-  EXPECT_EQ(list(before + num.substr(0, num.size() - 1)),
-            "PREV        N   10    2  99.000000\nN           N   10    2  \n");
-  EXPECT_EQ(list(before + date.substr(0, date.size() - 1)),
-            "PREV        N   10    2  99.000000\nD           D    8    0  \n");
-  EXPECT_EQ(list(logical.substr(0, 32)), "L           L    1    0  \n");
-  EXPECT_EQ(list(text.substr(0, 32 + 3)), "T           C    5    0  Hel\n");
-  std::string big;
-  add_header(big, "HUGE", 'C', 0xFF, 0xFF);
-  big += "partial";
-  EXPECT_EQ(list(big), "HUGE        C  254  255  partial\n");
-}
-
-// Every prefix of a realistic file lists exactly its whole variables, then
-// the columns of a variable whose header is whole but whose value is cut,
-// with the text bytes read of a character value, and a line end.
-TEST(RecordWalk, TruncatedAtEveryLengthStaysPrefix) {
-  // The bundled all-types example, variable by variable: bytes taken, line
-  // when whole, and whether the value is a text. The columns are the first
-  // 25 bytes of each line.
-  const struct {
-    std::size_t size;
-    std::string line;
-    bool text;
-  } vars[] = {
-      {32 + 13, "GREETING    C   12    0  Hello, world\n", true},
-      {32 + 1, "EMPTY       C    0    0  \n", true},
-      {32 + 0, "NOLENGTH    C   -1    0  \n", true},
-      {32 + 300, "LONGTEXT    C   43    1  " + std::string(299, '*') + "\n", true},
-      {32 + 9, "BOXCHARS    C    8    0  \xda\xc4\xbf\xb3\xd9\xc4\xc0\xb3\n", true},
-      {32 + 8, "PI          N   12    6  3.141593\n", false},
-      {32 + 8, "NEGATIVE    N    5    1  -0.500000\n", false},
-      {32 + 8, "BIG         N   20    0  99999999999999990000000.000000\n", false},
-      {32 + 8, "ROUNDUP     N   10    7  0.123457\n", false},
-      {32 + 8, "LEAPDAY     D    8    0  29-02-2000\n", false},
-      {32 + 8, "BLANKDATE   D    8    0    -  -    \n", false},
-      {32 + 8, "EARLY       D    8    0  00-00-0000\n", false},
-      {32 + 1, "YES         L    1    0  .T.\n", false},
-      {32 + 1, "NO          L    1    0  .F.\n", false},
-      {32 + 0, "ODDTYPE     X    7    3  ", false},
-      {32 + 8, "AFTERODD    N   10    0  42.000000\n", false},
-      {32 + 17, "TENCHARSXX  C   16    0  full name column\n", true},
-  };
-  constexpr std::size_t kColumns = 25;
-  std::string file = example_alltypes();
-  std::string whole;
-  std::size_t end = 0;
-  for (const auto& v : vars) {
-    whole += v.line;
-    end += v.size;
-  }
-  ASSERT_EQ(end + 1, file.size()) << "the example ends in one 0x1A byte";
-  EXPECT_EQ(list(file), whole);
-  for (std::size_t n = 0; n <= file.size(); ++n) {
-    std::string want;
-    std::size_t start = 0;
-    for (const auto& v : vars) {
-      if (n >= start + v.size) {
-        want += v.line;
-      } else if (n >= start + kHeaderSize) {
-        want += v.line.substr(0, kColumns);
-        std::size_t read = n - start - kHeaderSize;
-        std::size_t text = v.line.size() - kColumns - 1;
-        if (v.text) want += v.line.substr(kColumns, read < text ? read : text);
-        want += '\n';
-        break;
-      } else {
-        break;
-      }
-      start += v.size;
-    }
-    ASSERT_EQ(list(file.substr(0, n), 17), want) << "cut at " << n;
   }
 }
 
