@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "replace_batch.h"
 #include "replace_file.h"
 #include "replace_file_cleanup.h"
 #include "replace_pending.h"
@@ -139,6 +140,23 @@ int replace_commit(ReplaceTarget* t) {
       !MoveFileExA(t->temp, t->target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     err = errno_of(GetLastError());
   if (err == 0 && !t->direct) {
+    pending_drop(t->temp);
+    t->temp[0] = '\0';
+  }
+  replace_abort(t);
+  return err;
+}
+
+int replace_errno(unsigned long error) { return errno_of(error); }
+
+int replace_stage(ReplaceTarget* t, ReplaceBatch* b) {
+  if (t->direct) return replace_commit(t);
+  int err = 0;
+  if (batch_syncs(b) && !FlushFileBuffers(t->h)) err = errno_of(GetLastError());
+  if (!CloseHandle(t->h) && err == 0) err = errno_of(GetLastError());
+  t->h = INVALID_HANDLE_VALUE;
+  if (err == 0) err = batch_add(b, t->temp, t->target, "");
+  if (err == 0) {
     pending_drop(t->temp);
     t->temp[0] = '\0';
   }

@@ -1,0 +1,135 @@
+// Batches of replacements on POSIX (see replace_file.h): the files staged
+// under temporary names, then one flush of each file system they are on
+// (syncfs on Linux; elsewhere an fsync of each file), the renames, and an
+// fsync of each folder.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "replace_batch.h"
+#include "replace_file.h"
+#include "replace_open_posix.h"
+
+namespace kalvo {
+
+struct ReplaceBatch {
+  struct Staged {
+    std::string temp, target;
+  };
+  bool sync = true;
+  std::vector<Staged> files;
+  std::set<std::string> dirs;  // the folders to sync after the renames
+  // A descriptor of a folder on each file system that a file is on, opened
+  // before that file's write-back began: syncfs through it reports the
+  // write-back failures of the file system since then.
+  std::vector<std::pair<dev_t, int>> filesystems;
+  std::string last_dir;  // the folder of the last file system noted
+};
+
+namespace {
+
+int note_file_system(ReplaceBatch* b, int fd, const std::string& dir) {
+  // Files come mostly one folder after another: the last one's file
+  // system is known.
+  if (!b->filesystems.empty() && dir == b->last_dir) return 0;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  try {
+    b->last_dir = dir;
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  for (const auto& fs : b->filesystems)
+    if (fs.first == st.st_dev) return 0;
+  int folder = off_standard_streams(
+      open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder < 0) return errno;
+  try {
+    b->filesystems.emplace_back(st.st_dev, folder);
+  } catch (const std::bad_alloc&) {
+    close(folder);
+    return ENOMEM;
+  }
+  return 0;
+}
+
+// Where the system has syncfs, one call per file system writes every
+// file and waits: the kernel writes them together, where an fsync of each
+// (or starting each one's write-back as it is staged) makes an I/O request
+// and, for a new file, a journal commit of its own.
+int flush(const ReplaceBatch* b) {
+#ifdef __linux__
+  for (const auto& fs : b->filesystems)
+    if (syncfs(fs.second) != 0) return errno;
+#else
+  for (const auto& f : b->files) {
+    int fd = open(f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = fsync(fd) != 0 ? errno : 0;
+    close(fd);
+    if (err != 0) return err;
+  }
+#endif
+  return 0;
+}
+
+}  // namespace
+
+bool batch_syncs(const ReplaceBatch* b) { return b->sync; }
+
+int batch_note_file(ReplaceBatch* b, int fd, const std::string& dir) {
+  return note_file_system(b, fd, dir);
+}
+
+int batch_add(ReplaceBatch* b, const char* temp, const std::string& target,
+              const std::string& dir) {
+  try {
+    b->files.push_back({temp, target});
+    if (b->sync) b->dirs.insert(dir);
+  } catch (const std::bad_alloc&) {
+    if (b->files.size() > 0 && b->files.back().temp == temp) b->files.pop_back();
+    return ENOMEM;
+  }
+  return 0;
+}
+
+int replace_batch_new(bool sync, ReplaceBatch** out) {
+  *out = new (std::nothrow) ReplaceBatch;
+  if (*out == nullptr) return ENOMEM;
+  (*out)->sync = sync;
+  return 0;
+}
+
+int replace_batch_commit(ReplaceBatch* b) {
+  int err = b->sync ? flush(b) : 0;
+  std::size_t renamed = 0;
+  for (; err == 0 && renamed < b->files.size(); ++renamed) {
+    const ReplaceBatch::Staged& f = b->files[renamed];
+    if (rename(f.temp.c_str(), f.target.c_str()) != 0) {
+      err = errno;
+      break;
+    }
+  }
+  for (std::size_t i = renamed; i < b->files.size(); ++i) unlink(b->files[i].temp.c_str());
+  b->files.clear();
+  if (renamed > 0)
+    for (const std::string& dir : b->dirs) sync_folder(dir);
+  replace_batch_abort(b);
+  return err;
+}
+
+void replace_batch_abort(ReplaceBatch* b) {
+  if (b == nullptr) return;
+  for (const auto& f : b->files) unlink(f.temp.c_str());
+  for (const auto& fs : b->filesystems) close(fs.second);
+  delete b;
+}
+
+}  // namespace kalvo
