@@ -1,0 +1,250 @@
+// kalvo_batch_*: every file of a batch appears only at its commit, byte for
+// byte, with the mode it had; a failed file, a failed rename and an abort
+// leave the paths as they were and no temporary file behind; thousands of
+// files need only a few descriptors.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folder_files.h"
+#include "kalvo.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+using kalvo::file_bytes;
+using kalvo::folder_names;
+
+// A file of one text variable and a tail, made through a writer handed to b.
+int write_through(kalvo_batch* b, const std::string& path, const std::string& text) {
+  kalvo_writer* w;
+  if (int s = kalvo_create(path.c_str(), &w); s != KALVO_OK) return s;
+  if (int s = kalvo_put_text(w, "T", text.data(), text.size()); s != KALVO_OK) {
+    kalvo_abort(w);
+    return s;
+  }
+  if (int s = kalvo_put_tail(w, "\x1a", 1); s != KALVO_OK) {
+    kalvo_abort(w);
+    return s;
+  }
+  return kalvo_batch_commit_writer(b, w);
+}
+
+// The names in dir but the batch's temporary files, which are there from
+// the hand-over to the commit.
+Names paths_in(const fs::path& dir) {
+  Names names = folder_names(dir);
+  names.erase(
+      std::remove_if(names.begin(), names.end(),
+                     [](const std::string& n) { return n.rfind(".kalvo-replace-", 0) == 0; }),
+      names.end());
+  return names;
+}
+
+// What write_through puts in the file.
+std::string file_of(const std::string& text) {
+  std::string f(32, '\0');
+  f[0] = 'T';
+  f[11] = static_cast<char>('C' | 0x80);
+  f[16] = static_cast<char>((text.size() + 1) & 0xFF);
+  f[17] = static_cast<char>((text.size() + 1) >> 8);
+  f.append(text);
+  f.append("\0\x1a", 2);
+  return f;
+}
+
+// New files, a file replaced with its mode kept, a symlink's target in
+// another folder, and bytes of any kind through an output: nothing appears
+// or changes until the batch's commit, then every file holds its bytes and
+// no temporary file is left. With the flush and without.
+TEST(ApiBatch, ReplacesEveryFileAtTheCommit) {
+  for (unsigned flags : {0u, static_cast<unsigned>(KALVO_BATCH_NO_SYNC)}) {
+    SCOPED_TRACE(flags);
+    kalvo::TempDir dir;
+    dir.put("OLD.MEM", "old");
+    ASSERT_EQ(chmod((dir.path / "OLD.MEM").c_str(), 0640), 0);
+    dir.put("sub/LINKED.MEM", "linked");
+    fs::create_symlink("sub/LINKED.MEM", dir.path / "LINK.MEM");
+    kalvo_batch* b;
+    ASSERT_EQ(kalvo_batch_new(flags, &b), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/NEW1.MEM", "one"), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/OLD.MEM", "two"), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/LINK.MEM", "three"), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/sub/NEW2.MEM", std::string(65534, 'x')), KALVO_OK);
+    kalvo_output* o;
+    ASSERT_EQ(kalvo_output_create((dir.str() + "/DATA.JSON").c_str(), &o), KALVO_OK);
+    ASSERT_EQ(kalvo_output_write(o, "[]\n", 3), KALVO_OK);
+    ASSERT_EQ(kalvo_batch_commit_output(b, o), KALVO_OK);
+
+    EXPECT_EQ(paths_in(dir.path), (Names{"LINK.MEM", "OLD.MEM", "sub"}));
+    EXPECT_EQ(paths_in(dir.path / "sub"), Names{"LINKED.MEM"});
+    EXPECT_EQ(file_bytes(dir.path / "OLD.MEM"), "old");
+    EXPECT_EQ(file_bytes(dir.path / "sub/LINKED.MEM"), "linked");
+
+    ASSERT_EQ(kalvo_batch_commit(b), KALVO_OK);
+    EXPECT_EQ(folder_names(dir.path),
+              (Names{"DATA.JSON", "LINK.MEM", "NEW1.MEM", "OLD.MEM", "sub"}));
+    EXPECT_EQ(folder_names(dir.path / "sub"), (Names{"LINKED.MEM", "NEW2.MEM"}));
+    EXPECT_EQ(file_bytes(dir.path / "NEW1.MEM"), file_of("one"));
+    EXPECT_EQ(file_bytes(dir.path / "OLD.MEM"), file_of("two"));
+    EXPECT_EQ(file_bytes(dir.path / "sub/LINKED.MEM"), file_of("three"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "LINK.MEM"));
+    EXPECT_EQ(file_bytes(dir.path / "sub/NEW2.MEM"), file_of(std::string(65534, 'x')));
+    EXPECT_EQ(file_bytes(dir.path / "DATA.JSON"), "[]\n");
+    struct stat st;
+    ASSERT_EQ(stat((dir.path / "OLD.MEM").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+}
+
+// An abort, and a batch freed before anything was handed to it, leave
+// every path as it was.
+TEST(ApiBatch, AbortLeavesEveryPathAsItWas) {
+  kalvo::TempDir dir;
+  dir.put("OLD.MEM", "old");
+  kalvo_batch* b;
+  ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
+  ASSERT_EQ(write_through(b, dir.str() + "/NEW.MEM", "new"), KALVO_OK);
+  ASSERT_EQ(write_through(b, dir.str() + "/OLD.MEM", "new"), KALVO_OK);
+  kalvo_batch_abort(b);
+  EXPECT_EQ(folder_names(dir.path), Names{"OLD.MEM"});
+  EXPECT_EQ(file_bytes(dir.path / "OLD.MEM"), "old");
+  kalvo_batch_abort(nullptr);
+  ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
+  EXPECT_EQ(kalvo_batch_commit(b), KALVO_OK);
+}
+
+// On a small tmpfs the middle file does not fit: it alone is dropped, with
+// ENOSPC, and the batch puts the others in place. A path in a missing folder
+// fails at its create, before the batch.
+TEST(ApiBatch, FailedFileIsDroppedAloneAndTheOthersGoIn) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  kalvo::TempDir dir;
+  std::string mnt = dir.str() + "/small";
+  dir.mkdir("small");
+  if (mount("kalvo-test", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  kalvo::testing::write_file(mnt + "/B.MEM", "old");
+  kalvo_batch* b;
+  ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
+  EXPECT_EQ(write_through(b, mnt + "/A.MEM", "a"), KALVO_OK);
+  errno = 0;
+  EXPECT_EQ(write_through(b, mnt + "/B.MEM", std::string(65534, 'b')), KALVO_ERR_WRITE);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(write_through(b, mnt + "/NO/C.MEM", "c"), KALVO_ERR_OPEN);
+  EXPECT_EQ(write_through(b, mnt + "/D.MEM", "d"), KALVO_OK);
+  EXPECT_EQ(folder_names(mnt).size(), 3u);  // B.MEM and the two files staged
+  EXPECT_EQ(kalvo_batch_commit(b), KALVO_OK);
+  EXPECT_EQ(folder_names(mnt), (Names{"A.MEM", "B.MEM", "D.MEM"}));
+  EXPECT_EQ(file_bytes(mnt + "/A.MEM"), file_of("a"));
+  EXPECT_EQ(file_bytes(mnt + "/B.MEM"), "old");
+  EXPECT_EQ(file_bytes(mnt + "/D.MEM"), file_of("d"));
+  EXPECT_EQ(umount(mnt.c_str()), 0);
+}
+
+// A folder put at the second path before the commit: its rename fails, the
+// first file is in place, the second and third paths are as they were, and
+// no temporary file remains.
+TEST(ApiBatch, FailedRenameKeepsTheEarlierFilesOnly) {
+  kalvo::TempDir dir;
+  dir.put("C.MEM", "old");
+  kalvo_batch* b;
+  ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
+  ASSERT_EQ(write_through(b, dir.str() + "/A.MEM", "a"), KALVO_OK);
+  ASSERT_EQ(write_through(b, dir.str() + "/B.MEM", "b"), KALVO_OK);
+  ASSERT_EQ(write_through(b, dir.str() + "/C.MEM", "c"), KALVO_OK);
+  dir.put("B.MEM/inside", "x");
+  errno = 0;
+  EXPECT_EQ(kalvo_batch_commit(b), KALVO_ERR_WRITE);
+  EXPECT_TRUE(errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST) << errno;
+  EXPECT_EQ(folder_names(dir.path), (Names{"A.MEM", "B.MEM", "C.MEM"}));
+  EXPECT_EQ(file_bytes(dir.path / "A.MEM"), file_of("a"));
+  EXPECT_TRUE(fs::is_directory(dir.path / "B.MEM"));
+  EXPECT_EQ(file_bytes(dir.path / "C.MEM"), "old");
+}
+
+// With a limit of 32 descriptors, 3000 files go through one batch: the
+// batch keeps names, not open files.
+TEST(ApiBatch, ThousandsOfFilesNeedFewDescriptors) {
+  kalvo::TempDir dir;
+  constexpr int kFiles = 3000;
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit lim = {32, 32};
+    if (setrlimit(RLIMIT_NOFILE, &lim) != 0) _exit(2);
+    kalvo_batch* b;
+    if (kalvo_batch_new(0, &b) != KALVO_OK) _exit(3);
+    for (int i = 0; i < kFiles; ++i) {
+      std::string n = std::to_string(i);
+      if (write_through(b, (dir.path / ("F" + n)).string(), n) != KALVO_OK) _exit(4);
+    }
+    _exit(kalvo_batch_commit(b) == KALVO_OK ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(folder_names(dir.path).size(), static_cast<std::size_t>(kFiles));
+  for (const char* n : {"0", "1234", "2999"})
+    EXPECT_EQ(file_bytes(dir.path / (std::string("F") + n)), file_of(n));
+}
+
+// A FIFO is written straight through, and a callback writer is just
+// committed: both hand their bytes over before the batch's commit.
+TEST(ApiBatch, FifoAndCallbackAreWrittenAtOnce) {
+  kalvo::TempDir dir;
+  std::string fifo = dir.str() + "/FIFO";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = file_bytes(fifo); });
+  kalvo_batch* b;
+  ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
+  EXPECT_EQ(write_through(b, fifo, "f"), KALVO_OK);
+  reader.join();
+  EXPECT_EQ(got, file_of("f"));
+  std::string sink;
+  kalvo_writer* w;
+  ASSERT_EQ(kalvo_create_callback(
+                [](void* ctx, const void* data, size_t len) {
+                  static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), len);
+                  return 0;
+                },
+                &sink, &w),
+            KALVO_OK);
+  ASSERT_EQ(kalvo_put_tail(w, "\x1a", 1), KALVO_OK);
+  EXPECT_EQ(kalvo_batch_commit_writer(b, w), KALVO_OK);
+  EXPECT_EQ(sink, "\x1a");
+  EXPECT_EQ(kalvo_batch_commit(b), KALVO_OK);
+  EXPECT_EQ(folder_names(dir.path), Names{"FIFO"});
+}
+
+TEST(ApiBatch, BadArguments) {
+  kalvo_batch* b = reinterpret_cast<kalvo_batch*>(&b);
+  EXPECT_EQ(kalvo_batch_new(2, &b), KALVO_ERR_ARGUMENT);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(kalvo_batch_new(0, nullptr), KALVO_ERR_ARGUMENT);
+  ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
+  EXPECT_EQ(kalvo_batch_commit_writer(b, nullptr), KALVO_ERR_ARGUMENT);
+  EXPECT_EQ(kalvo_batch_commit_output(b, nullptr), KALVO_ERR_ARGUMENT);
+  kalvo_writer* w;
+  ASSERT_EQ(kalvo_create_callback([](void*, const void*, size_t) { return 0; }, nullptr, &w),
+            KALVO_OK);
+  EXPECT_EQ(kalvo_batch_commit_writer(nullptr, w), KALVO_ERR_ARGUMENT);
+  kalvo_abort(w);  // still the caller's
+  EXPECT_EQ(kalvo_batch_commit(nullptr), KALVO_ERR_ARGUMENT);
+  kalvo_batch_abort(b);
+}
+
+}  // namespace
