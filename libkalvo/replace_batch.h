@@ -20,6 +20,10 @@ int replace_errno(unsigned long error);
 // batch's flush; before anything is written, so that the flush sees every
 // failure to write the file. Returns 0 or an errno value.
 int batch_note_file(ReplaceBatch* b, int fd, const std::string& dir);
+
+// For tests: when err is not 0, the flush of every batch that syncs fails
+// with err once it has flushed, as where writing back to the disk failed.
+void replace_batch_fail_flush(int err);
 #endif
 
 // Takes over the temporary file temp, to be renamed to target (in the

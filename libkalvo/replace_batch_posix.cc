@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <new>
 #include <set>
@@ -34,6 +35,8 @@ struct ReplaceBatch {
 };
 
 namespace {
+
+std::atomic<int> g_flush_failure{0};
 
 int note_file_system(ReplaceBatch* b, int fd, const std::string& dir) {
   // Files come mostly one folder after another: the last one's file
@@ -77,12 +80,14 @@ int flush(const ReplaceBatch* b) {
     if (err != 0) return err;
   }
 #endif
-  return 0;
+  return g_flush_failure.load();
 }
 
 }  // namespace
 
 bool batch_syncs(const ReplaceBatch* b) { return b->sync; }
+
+void replace_batch_fail_flush(int err) { g_flush_failure = err; }
 
 int batch_note_file(ReplaceBatch* b, int fd, const std::string& dir) {
   return note_file_system(b, fd, dir);
