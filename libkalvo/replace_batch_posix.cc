@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <new>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "replace_batch.h"
 #include "replace_file.h"
 #include "replace_open_posix.h"
+#include "replace_pending.h"
 
 namespace kalvo {
 
@@ -25,7 +27,10 @@ struct ReplaceBatch {
     std::string temp, target;
   };
   bool sync = true;
-  std::vector<Staged> files;
+  // A deque: its strings stay where they are as it grows, for the names
+  // in pending, which a signal handler may read.
+  std::deque<Staged> files;
+  PendingList pending;
   std::set<std::string> dirs;  // the folders to sync after the renames
   // A descriptor of a folder on each file system that a file is on, opened
   // before that file's write-back began: syncfs through it reports the
@@ -96,19 +101,21 @@ int batch_note_file(ReplaceBatch* b, int fd, const std::string& dir) {
 int batch_add(ReplaceBatch* b, const char* temp, const std::string& target,
               const std::string& dir) {
   try {
-    b->files.push_back({temp, target});
     if (b->sync) b->dirs.insert(dir);
+    b->files.push_back({temp, target});
   } catch (const std::bad_alloc&) {
-    if (b->files.size() > 0 && b->files.back().temp == temp) b->files.pop_back();
     return ENOMEM;
   }
-  return 0;
+  if (pending_list_add(&b->pending, b->files.back().temp.c_str())) return 0;
+  b->files.pop_back();
+  return ENOMEM;
 }
 
 int replace_batch_new(bool sync, ReplaceBatch** out) {
   *out = new (std::nothrow) ReplaceBatch;
   if (*out == nullptr) return ENOMEM;
   (*out)->sync = sync;
+  pending_add_list(&(*out)->pending);
   return 0;
 }
 
@@ -134,6 +141,8 @@ void replace_batch_abort(ReplaceBatch* b) {
   if (b == nullptr) return;
   for (const auto& f : b->files) unlink(f.temp.c_str());
   for (const auto& fs : b->filesystems) close(fs.second);
+  pending_drop_list(&b->pending);
+  pending_list_free(&b->pending);
   delete b;
 }
 

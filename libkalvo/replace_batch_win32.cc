@@ -4,12 +4,15 @@
 // are written through.
 #include <windows.h>
 
+#include <cerrno>
+#include <deque>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "replace_batch.h"
 #include "replace_file.h"
+#include "replace_pending.h"
 
 namespace kalvo {
 
@@ -18,7 +21,10 @@ struct ReplaceBatch {
     std::string temp, target;
   };
   bool sync = true;
-  std::vector<Staged> files;
+  // A deque: its strings stay where they are as it grows, for the names
+  // in pending, which a signal handler may read.
+  std::deque<Staged> files;
+  PendingList pending;
 };
 
 bool batch_syncs(const ReplaceBatch* b) { return b->sync; }
@@ -29,13 +35,16 @@ int batch_add(ReplaceBatch* b, const char* temp, const std::string& target, cons
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
-  return 0;
+  if (pending_list_add(&b->pending, b->files.back().temp.c_str())) return 0;
+  b->files.pop_back();
+  return ENOMEM;
 }
 
 int replace_batch_new(bool sync, ReplaceBatch** out) {
   *out = new (std::nothrow) ReplaceBatch;
   if (*out == nullptr) return ENOMEM;
   (*out)->sync = sync;
+  pending_add_list(&(*out)->pending);
   return 0;
 }
 
@@ -52,13 +61,15 @@ int replace_batch_commit(ReplaceBatch* b) {
   }
   for (std::size_t i = renamed; i < b->files.size(); ++i) DeleteFileA(b->files[i].temp.c_str());
   b->files.clear();
-  delete b;
+  replace_batch_abort(b);
   return err;
 }
 
 void replace_batch_abort(ReplaceBatch* b) {
   if (b == nullptr) return;
   for (const auto& f : b->files) DeleteFileA(f.temp.c_str());
+  pending_drop_list(&b->pending);
+  pending_list_free(&b->pending);
   delete b;
 }
 

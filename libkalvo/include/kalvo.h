@@ -296,12 +296,12 @@ KALVO_API void kalvo_output_abort(kalvo_output *o);
 KALVO_API int kalvo_output_os_error(const kalvo_output *o);
 
 /* Since 1.2. Removes the named temporary files of the outputs and writers
- * (kalvo_create) that are under way, up to 16 of them: for a program's
+ * (kalvo_create) under way, up to 16 of them, and of every file handed to
+ * a batch (below) not yet committed, in up to 16 batches: for a program's
  * handler of the signals that end it, which then ends it (the library
- * installs no handler). Async-signal-safe. Where the file is written
- * unnamed (Linux) there is nothing to remove and even SIGKILL leaves
- * nothing behind; a batch's files (below) are named once handed to it, and
- * these are not removed. */
+ * installs no handler). Async-signal-safe. Where a file is written unnamed
+ * (Linux, until it is handed to a batch) there is nothing to remove and
+ * even SIGKILL leaves nothing behind. */
 KALVO_API void kalvo_remove_temporary_files(void);
 
 /* ---- Batches ------------------------------------------------------------
@@ -325,9 +325,10 @@ KALVO_API void kalvo_remove_temporary_files(void);
  * are written through: a batch there saves no flushes, but keeps the same
  * guarantees. After the renames each folder is synced once.
  *
- * The temporary files of a batch are named: a process killed before
- * kalvo_batch_commit or kalvo_batch_abort leaves them beside their paths
- * (".kalvo-replace-PID-N"; "kalvo-replace-PID-N.tmp" on Windows).
+ * The temporary files of a batch are named (".kalvo-replace-PID-N" beside
+ * their paths; "kalvo-replace-PID-N.tmp" on Windows): a process killed
+ * before kalvo_batch_commit or kalvo_batch_abort leaves them behind, but
+ * for kalvo_remove_temporary_files called from its signal handler.
  *
  * A device, FIFO or socket is written straight through, as by kalvo_commit:
  * handing it to a batch just closes it. */

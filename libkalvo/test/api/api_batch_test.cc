@@ -1,8 +1,9 @@
 // kalvo_batch_*: every file of a batch appears only at its commit, byte for
 // byte, with the mode it had; a failed file, a failed rename and an abort
-// leave the paths as they were and no temporary file behind; thousands of
-// files need only a few descriptors.
+// leave the paths as they were and no temporary file behind, as does a
+// signal handler; thousands of files need only a few descriptors.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -199,6 +200,43 @@ TEST(ApiBatch, ThousandsOfFilesNeedFewDescriptors) {
   EXPECT_EQ(folder_names(dir.path).size(), static_cast<std::size_t>(kFiles));
   for (const char* n : {"0", "1234", "2999"})
     EXPECT_EQ(file_bytes(dir.path / (std::string("F") + n)), file_of(n));
+}
+
+// A process that ends on a signal with files handed to a batch: its
+// handler's kalvo_remove_temporary_files removes every one of them.
+TEST(ApiBatch, SignalHandlerRemovesTheTemporaryFiles) {
+  kalvo::TempDir dir;
+  dir.put("F0", "old");
+  constexpr int kFiles = 150;  // more names than one chunk of the list holds
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGTERM, [](int sig) {
+      kalvo_remove_temporary_files();
+      signal(sig, SIG_DFL);
+      raise(sig);
+    });
+    kalvo_batch* b;
+    if (kalvo_batch_new(KALVO_BATCH_NO_SYNC, &b) != KALVO_OK) _exit(2);
+    for (int i = 0; i < kFiles; ++i) {
+      std::string n = std::to_string(i);
+      if (write_through(b, (dir.path / ("F" + n)).string(), n) != KALVO_OK) _exit(3);
+    }
+    if (write(ready[1], "r", 1) != 1) _exit(4);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(folder_names(dir.path).size(), static_cast<std::size_t>(kFiles + 1));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(folder_names(dir.path), Names{"F0"});
+  EXPECT_EQ(file_bytes(dir.path / "F0"), "old");
 }
 
 // A FIFO is written straight through, and a callback writer is just
