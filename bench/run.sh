@@ -23,11 +23,11 @@ quick=0
 
 if [ $quick = 1 ]; then
   runs=${RUNS:-3}
-  big=20000 mid=2000 few=200 many=400 batch=200
+  big=20000 mid=2000 few=200 many=400
   micro_args=(--benchmark_min_time=0.01)
 else
   runs=${RUNS:-7}
-  big=1000000 mid=100000 few=10000 many=20000 batch=1000
+  big=1000000 mid=100000 few=10000 many=20000
   micro_args=()
 fi
 
@@ -58,8 +58,9 @@ if [ ! -f "$inputs/done" ]; then
   touch "$inputs/done"
 fi
 
-# The batch's sources: small memory files of the benchmark mix (about 350
+# The batch's sources, as many in a quick run: small memory files of the benchmark mix (about 350
 # bytes each), in a folder of their own.
+batch=1000
 batch_src=$build/inputs-batch-$batch/few
 if [ ! -f "$build/inputs-batch-$batch/done" ]; then
   rm -rf "$build/inputs-batch-$batch"

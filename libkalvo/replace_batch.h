@@ -17,8 +17,7 @@ bool batch_syncs(const ReplaceBatch* b);
 int replace_errno(unsigned long error);
 #else
 // Notes the file system of the open file fd, in the folder dir, for the
-// batch's flush; before anything is written, so that the flush sees every
-// failure to write the file. Returns 0 or an errno value.
+// batch's flush. Returns 0 or an errno value.
 int batch_note_file(ReplaceBatch* b, int fd, const std::string& dir);
 
 // For tests: when err is not 0, the flush of every batch that syncs fails

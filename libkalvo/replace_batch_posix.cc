@@ -32,9 +32,9 @@ struct ReplaceBatch {
   std::deque<Staged> files;
   PendingList pending;
   std::set<std::string> dirs;  // the folders to sync after the renames
-  // A descriptor of a folder on each file system that a file is on, opened
-  // before that file's write-back began: syncfs through it reports the
-  // write-back failures of the file system since then.
+  // A descriptor of a folder on each file system that a file is on: syncfs
+  // through it reports the write-back failures of the file system since it
+  // was opened, and those before that no one has been told of.
   std::vector<std::pair<dev_t, int>> filesystems;
   std::string last_dir;  // the folder of the last file system noted
 };
