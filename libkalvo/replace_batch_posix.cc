@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <deque>
 #include <new>
 #include <set>
 #include <string>
@@ -18,19 +17,13 @@
 #include "replace_batch.h"
 #include "replace_file.h"
 #include "replace_open_posix.h"
-#include "replace_pending.h"
+#include "replace_staged.h"
 
 namespace kalvo {
 
 struct ReplaceBatch {
-  struct Staged {
-    std::string temp, target;
-  };
   bool sync = true;
-  // A deque: its strings stay where they are as it grows, for the names
-  // in pending, which a signal handler may read.
-  std::deque<Staged> files;
-  PendingList pending;
+  StagedFiles staged;
   std::set<std::string> dirs;  // the folders to sync after the renames
   // A descriptor of a folder on each file system that a file is on: syncfs
   // through it reports the write-back failures of the file system since it
@@ -77,7 +70,7 @@ int flush(const ReplaceBatch* b) {
   for (const auto& fs : b->filesystems)
     if (syncfs(fs.second) != 0) return errno;
 #else
-  for (const auto& f : b->files) {
+  for (const auto& f : b->staged.files) {
     int fd = open(f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno;
     int err = fsync(fd) != 0 ? errno : 0;
@@ -87,6 +80,8 @@ int flush(const ReplaceBatch* b) {
 #endif
   return g_flush_failure.load();
 }
+
+void remove_file(const char* name) { unlink(name); }
 
 }  // namespace
 
@@ -102,35 +97,31 @@ int batch_add(ReplaceBatch* b, const char* temp, const std::string& target,
               const std::string& dir) {
   try {
     if (b->sync) b->dirs.insert(dir);
-    b->files.push_back({temp, target});
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
-  if (pending_list_add(&b->pending, b->files.back().temp.c_str())) return 0;
-  b->files.pop_back();
-  return ENOMEM;
+  return staged_add(b->staged, temp, target);
 }
 
 int replace_batch_new(bool sync, ReplaceBatch** out) {
   *out = new (std::nothrow) ReplaceBatch;
   if (*out == nullptr) return ENOMEM;
   (*out)->sync = sync;
-  pending_add_list(&(*out)->pending);
+  staged_begin((*out)->staged);
   return 0;
 }
 
 int replace_batch_commit(ReplaceBatch* b) {
   int err = b->sync ? flush(b) : 0;
   std::size_t renamed = 0;
-  for (; err == 0 && renamed < b->files.size(); ++renamed) {
-    const ReplaceBatch::Staged& f = b->files[renamed];
+  for (; err == 0 && renamed < b->staged.files.size(); ++renamed) {
+    const StagedFiles::File& f = b->staged.files[renamed];
     if (rename(f.temp.c_str(), f.target.c_str()) != 0) {
       err = errno;
       break;
     }
   }
-  for (std::size_t i = renamed; i < b->files.size(); ++i) unlink(b->files[i].temp.c_str());
-  b->files.clear();
+  staged_end(b->staged, renamed, remove_file);
   if (renamed > 0)
     for (const std::string& dir : b->dirs) sync_folder(dir);
   replace_batch_abort(b);
@@ -139,10 +130,8 @@ int replace_batch_commit(ReplaceBatch* b) {
 
 void replace_batch_abort(ReplaceBatch* b) {
   if (b == nullptr) return;
-  for (const auto& f : b->files) unlink(f.temp.c_str());
+  staged_end(b->staged, 0, remove_file);
   for (const auto& fs : b->filesystems) close(fs.second);
-  pending_drop_list(&b->pending);
-  pending_list_free(&b->pending);
   delete b;
 }
 

@@ -4,7 +4,6 @@
 // signal handler; thousands of files need only a few descriptors.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 
 #include "folder_files.h"
 #include "kalvo.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 
 namespace {
@@ -132,12 +132,10 @@ TEST(ApiBatch, AbortLeavesEveryPathAsItWas) {
 // ENOSPC, and the batch puts the others in place. A path in a missing folder
 // fails at its create, before the batch.
 TEST(ApiBatch, FailedFileIsDroppedAloneAndTheOthersGoIn) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
   kalvo::TempDir dir;
-  std::string mnt = dir.str() + "/small";
-  dir.mkdir("small");
-  if (mount("kalvo-test", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  kalvo_test::SmallDisk disk(dir);
+  if (disk.path.empty()) GTEST_SKIP() << disk.why;
+  const std::string& mnt = disk.path;
   kalvo::testing::write_file(mnt + "/B.MEM", "old");
   kalvo_batch* b;
   ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
@@ -153,7 +151,6 @@ TEST(ApiBatch, FailedFileIsDroppedAloneAndTheOthersGoIn) {
   EXPECT_EQ(file_bytes(mnt + "/A.MEM"), file_of("a"));
   EXPECT_EQ(file_bytes(mnt + "/B.MEM"), "old");
   EXPECT_EQ(file_bytes(mnt + "/D.MEM"), file_of("d"));
-  EXPECT_EQ(umount(mnt.c_str()), 0);
 }
 
 // A folder put at the second path before the commit: its rename fails, the

@@ -2,7 +2,6 @@
 // its mode kept; an abort or a failed write leaves the path as it was and no
 // temporary file behind, alone or in a batch.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "folder_files.h"
 #include "kalvo.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 
 namespace {
@@ -51,12 +51,10 @@ TEST(ApiOutput, ReplacedWholeAtTheCommitOrNotAtAll) {
 // On a small tmpfs a write fails with ENOSPC: every later write fails too,
 // and the commit, alone or through a batch, leaves the path as it was.
 TEST(ApiOutput, FailedWriteFailsTheCommit) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
   kalvo::TempDir dir;
-  std::string mnt = dir.str() + "/small";
-  dir.mkdir("small");
-  if (mount("kalvo-test", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  kalvo_test::SmallDisk disk(dir);
+  if (disk.path.empty()) GTEST_SKIP() << disk.why;
+  const std::string& mnt = disk.path;
   std::string path = mnt + "/OUT.CSV";
   kalvo::testing::write_file(path, "old");
   for (bool batch : {false, true}) {
@@ -81,7 +79,6 @@ TEST(ApiOutput, FailedWriteFailsTheCommit) {
     EXPECT_EQ(file_bytes(path), "old");
     EXPECT_EQ(folder_names(mnt), Names{"OUT.CSV"});
   }
-  EXPECT_EQ(umount(mnt.c_str()), 0);
 }
 
 TEST(ApiOutput, BadArguments) {
