@@ -54,8 +54,15 @@ int main(int argc, char** argv) {
     kalvo_reader* r;
     kalvo_writer* w;
     int s = kalvo_open(argv[i], &r);
-    if (s != KALVO_OK) return fail(argv[i], s);
-    if ((s = kalvo_create(out.c_str(), &w)) != KALVO_OK) return fail(out, s);
+    if (s != KALVO_OK) {
+      kalvo_batch_abort(b);
+      return fail(argv[i], s);
+    }
+    if ((s = kalvo_create(out.c_str(), &w)) != KALVO_OK) {
+      kalvo_close(r);
+      kalvo_batch_abort(b);
+      return fail(out, s);
+    }
     s = copy_variables(r, w);
     kalvo_close(r);
     if (s != KALVO_OK) {

@@ -336,7 +336,7 @@ KALVO_API void kalvo_remove_temporary_files(void);
 typedef struct kalvo_batch kalvo_batch;
 
 /* Since 1.2. kalvo_batch_new's flags. KALVO_BATCH_NO_SYNC: nothing is
- * flushed to disk (no write-back started, no flush, no sync of folders);
+ * flushed to disk (no flush, no sync of folders);
  * each file is still put in place atomically, but a crash of the system
  * may lose files that a commit reported replaced, or leave them empty. */
 enum { KALVO_BATCH_NO_SYNC = 1 };
@@ -348,10 +348,11 @@ KALVO_API int kalvo_batch_new(unsigned flags, kalvo_batch **out);
 /* Since 1.2. Ends w as kalvo_commit does and frees it, except that its file
  * is put at its path only by kalvo_batch_commit (a writer of
  * kalvo_create_callback is just committed). KALVO_ERR_WRITE when its bytes
- * could not be written (errno says why): that file alone is dropped, its
- * path left as it was with no temporary file behind, and the batch goes on
- * (kalvo_batch_abort drops the others too). KALVO_ERR_NOMEM, or
- * KALVO_ERR_ARGUMENT for a NULL b or w (w is then not freed). */
+ * could not be written or handed over (errno says why, ENOMEM among
+ * others): that file alone is dropped, its path left as it was with no
+ * temporary file behind, and the batch goes on (kalvo_batch_abort drops
+ * the others too). KALVO_ERR_ARGUMENT for a NULL b or w (w is then not
+ * freed). */
 KALVO_API int kalvo_batch_commit_writer(kalvo_batch *b, kalvo_writer *w);
 
 /* Since 1.2. The same for an output of kalvo_output_create, which is freed
