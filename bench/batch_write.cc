@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
       kalvo_batch_abort(b);
       return fail(argv[i], s);
     }
-    if ((s = kalvo_create(out.c_str(), &w)) != KALVO_OK) {
+    if ((s = kalvo_batch_create(b, out.c_str(), &w)) != KALVO_OK) {
       kalvo_close(r);
       kalvo_batch_abort(b);
       return fail(out, s);

@@ -33,6 +33,15 @@ int kalvo_batch_new(unsigned flags, kalvo_batch** out) {
   return KALVO_OK;
 }
 
+int kalvo_batch_create(kalvo_batch* b, const char* path, kalvo_writer** out) {
+  if (out == nullptr) return KALVO_ERR_ARGUMENT;
+  *out = nullptr;
+  if (b == nullptr) return KALVO_ERR_ARGUMENT;
+  kalvo_output* o = nullptr;
+  int status = output_begin(path, true, &o);
+  return writer_into(status, o, out);
+}
+
 int kalvo_batch_commit_output(kalvo_batch* b, kalvo_output* o) {
   if (b == nullptr || o == nullptr) return KALVO_ERR_ARGUMENT;
   int status = o->status, err = o->os_error;

@@ -4,20 +4,29 @@
 
 #include "api_internal.h"
 
-extern "C" {
+namespace kalvo {
 
-int kalvo_create(const char* path, kalvo_writer** out) {
-  if (out == nullptr) return KALVO_ERR_ARGUMENT;
+int writer_into(int status, kalvo_output* o, kalvo_writer** out) {
   *out = nullptr;
-  kalvo_output* o = nullptr;
-  if (int s = kalvo_output_create(path, &o); s != KALVO_OK) return s;
-  kalvo_writer* w = kalvo::new_writer(nullptr, nullptr, o);
+  if (status != KALVO_OK) return status;
+  kalvo_writer* w = new_writer(nullptr, nullptr, o);
   if (w == nullptr) {
     kalvo_output_abort(o);
     return KALVO_ERR_NOMEM;
   }
   *out = w;
   return KALVO_OK;
+}
+
+}  // namespace kalvo
+
+extern "C" {
+
+int kalvo_create(const char* path, kalvo_writer** out) {
+  if (out == nullptr) return KALVO_ERR_ARGUMENT;
+  kalvo_output* o = nullptr;
+  int status = kalvo_output_create(path, &o);
+  return kalvo::writer_into(status, o, out);
 }
 
 int kalvo_commit(kalvo_writer* w) {

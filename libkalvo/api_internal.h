@@ -103,6 +103,13 @@ int writer_release(kalvo_writer* w, kalvo_output** output);
 // Marks o failed with the errno value err; returns KALVO_ERR_WRITE.
 int output_failed(kalvo_output* o, int err);
 
+// kalvo_output_create, with a temporary file named from the start when
+// named (see replace_begin).
+int output_begin(const char* path, bool named, kalvo_output** out);
+
+// kalvo_create of a writer into o, or else o's status.
+int writer_into(int status, kalvo_output* o, kalvo_writer** out);
+
 // Hands n bytes to the writer's block, which goes to the sink whenever it
 // fills (a run of n bytes that fills it alone goes straight through); the
 // writer's status.

@@ -19,11 +19,7 @@ int output_failed(kalvo_output* o, int err) {
   return o->status;
 }
 
-}  // namespace kalvo
-
-extern "C" {
-
-int kalvo_output_create(const char* path, kalvo_output** out) {
+int output_begin(const char* path, bool named, kalvo_output** out) {
   if (out == nullptr) return KALVO_ERR_ARGUMENT;
   *out = nullptr;
   if (path == nullptr) return KALVO_ERR_ARGUMENT;
@@ -34,7 +30,7 @@ int kalvo_output_create(const char* path, kalvo_output** out) {
   o->os_error = 0;
   int e;
   try {
-    e = replace_begin(path, &o->target);
+    e = replace_begin(path, &o->target, named);
   } catch (const std::bad_alloc&) {
     e = ENOMEM;
   }
@@ -45,6 +41,14 @@ int kalvo_output_create(const char* path, kalvo_output** out) {
   }
   *out = o;
   return KALVO_OK;
+}
+
+}  // namespace kalvo
+
+extern "C" {
+
+int kalvo_output_create(const char* path, kalvo_output** out) {
+  return output_begin(path, false, out);
 }
 
 int kalvo_output_write(kalvo_output* o, const void* data, size_t len) {

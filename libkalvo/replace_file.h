@@ -14,9 +14,12 @@ namespace kalvo {
 struct ReplaceTarget;
 
 // Starts writing in place of path. On success *out is the target, to be
-// ended by replace_commit or replace_abort. Returns 0 or an errno value
-// (ENOMEM when the target cannot be allocated); *out is then nullptr.
-int replace_begin(const char* path, ReplaceTarget** out);
+// ended by replace_commit, replace_stage or replace_abort. With named, the
+// temporary file has a name from the start, as replace_stage gives it one
+// anyway (where it would otherwise be unnamed, on Linux). Returns 0 or an
+// errno value (ENOMEM when the target cannot be allocated); *out is then
+// nullptr.
+int replace_begin(const char* path, ReplaceTarget** out, bool named = false);
 
 // Writes all n bytes. Returns 0 or an errno value.
 int replace_write(ReplaceTarget* t, const void* data, std::size_t n);

@@ -23,6 +23,7 @@ struct ReplaceTarget {
   int fd = -1;
   bool direct = false;   // a device, FIFO or socket, written as it is
   bool existed = false;  // a regular file was at the target
+  bool named = false;    // the temporary file is named from the start
   std::string target;    // the path written, its symlinks followed
   std::string dir;       // the target's folder: "" or ending in '/'
   // The temporary file's name while it has one (empty while the file is
@@ -79,7 +80,7 @@ int open_named(ReplaceTarget* t) {
 // kernel or file system cannot, a named file is made instead.
 int open_temp(ReplaceTarget* t) {
 #ifdef O_TMPFILE
-  if (g_force_named) return open_named(t);
+  if (g_force_named || t->named) return open_named(t);
   t->fd = open(t->dir.empty() ? "." : t->dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (t->fd >= 0) return 0;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
@@ -183,10 +184,11 @@ void drop_temp(ReplaceTarget* t) {
 
 }  // namespace
 
-int replace_begin(const char* path, ReplaceTarget** out) {
+int replace_begin(const char* path, ReplaceTarget** out, bool named) {
   *out = nullptr;
   ReplaceTarget* t = new (std::nothrow) ReplaceTarget;
   if (t == nullptr) return ENOMEM;
+  t->named = named;
   if (int err = start(t, path); err != 0) {
     replace_abort(t);
     return err;

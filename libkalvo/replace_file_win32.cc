@@ -106,7 +106,8 @@ int start(ReplaceTarget* t, const char* path) {
 
 }  // namespace
 
-int replace_begin(const char* path, ReplaceTarget** out) {
+// The temporary file is always named here.
+int replace_begin(const char* path, ReplaceTarget** out, bool) {
   *out = nullptr;
   ReplaceTarget* t = new (std::nothrow) ReplaceTarget;
   if (t == nullptr) return ENOMEM;

@@ -345,6 +345,14 @@ enum { KALVO_BATCH_NO_SYNC = 1 };
  * KALVO_ERR_ARGUMENT for a NULL out or an unknown flag. */
 KALVO_API int kalvo_batch_new(unsigned flags, kalvo_batch **out);
 
+/* Since 1.2. A writer as kalvo_create makes, for a file to be handed to b
+ * (kalvo_batch_commit_writer): its temporary file is named from the start,
+ * as the hand-over names it anyway, which spares the naming then (on
+ * Linux an unnamed file is linked to a name; about an eighth of a batch's
+ * time for small files). It may still be committed or aborted on its own.
+ * The same statuses as kalvo_create, and KALVO_ERR_ARGUMENT for a NULL b. */
+KALVO_API int kalvo_batch_create(kalvo_batch *b, const char *path, kalvo_writer **out);
+
 /* Since 1.2. Ends w as kalvo_commit does and frees it, except that its file
  * is put at its path only by kalvo_batch_commit (a writer of
  * kalvo_create_callback is just committed). KALVO_ERR_WRITE when its bytes

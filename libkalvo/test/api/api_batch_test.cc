@@ -29,10 +29,13 @@ using Names = std::vector<std::string>;
 using kalvo::file_bytes;
 using kalvo::folder_names;
 
-// A file of one text variable and a tail, made through a writer handed to b.
-int write_through(kalvo_batch* b, const std::string& path, const std::string& text) {
+// A file of one text variable and a tail, made through a writer handed to
+// b: one of kalvo_create, or with named of kalvo_batch_create.
+int write_through(kalvo_batch* b, const std::string& path, const std::string& text,
+                  bool named = false) {
   kalvo_writer* w;
-  if (int s = kalvo_create(path.c_str(), &w); s != KALVO_OK) return s;
+  int created = named ? kalvo_batch_create(b, path.c_str(), &w) : kalvo_create(path.c_str(), &w);
+  if (created != KALVO_OK) return created;
   if (int s = kalvo_put_text(w, "T", text.data(), text.size()); s != KALVO_OK) {
     kalvo_abort(w);
     return s;
@@ -70,10 +73,13 @@ std::string file_of(const std::string& text) {
 // New files, a file replaced with its mode kept, a symlink's target in
 // another folder, and bytes of any kind through an output: nothing appears
 // or changes until the batch's commit, then every file holds its bytes and
-// no temporary file is left. With the flush and without.
+// no temporary file is left. With the flush and without, and with writers
+// of kalvo_create and of kalvo_batch_create.
 TEST(ApiBatch, ReplacesEveryFileAtTheCommit) {
-  for (unsigned flags : {0u, static_cast<unsigned>(KALVO_BATCH_NO_SYNC)}) {
-    SCOPED_TRACE(flags);
+  for (int run = 0; run < 4; ++run) {
+    unsigned flags = run % 2 == 0 ? 0u : static_cast<unsigned>(KALVO_BATCH_NO_SYNC);
+    bool named = run >= 2;
+    SCOPED_TRACE(std::to_string(flags) + (named ? " kalvo_batch_create" : " kalvo_create"));
     kalvo::TempDir dir;
     dir.put("OLD.MEM", "old");
     ASSERT_EQ(chmod((dir.path / "OLD.MEM").c_str(), 0640), 0);
@@ -81,10 +87,11 @@ TEST(ApiBatch, ReplacesEveryFileAtTheCommit) {
     fs::create_symlink("sub/LINKED.MEM", dir.path / "LINK.MEM");
     kalvo_batch* b;
     ASSERT_EQ(kalvo_batch_new(flags, &b), KALVO_OK);
-    ASSERT_EQ(write_through(b, dir.str() + "/NEW1.MEM", "one"), KALVO_OK);
-    ASSERT_EQ(write_through(b, dir.str() + "/OLD.MEM", "two"), KALVO_OK);
-    ASSERT_EQ(write_through(b, dir.str() + "/LINK.MEM", "three"), KALVO_OK);
-    ASSERT_EQ(write_through(b, dir.str() + "/sub/NEW2.MEM", std::string(65534, 'x')), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/NEW1.MEM", "one", named), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/OLD.MEM", "two", named), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/LINK.MEM", "three", named), KALVO_OK);
+    ASSERT_EQ(write_through(b, dir.str() + "/sub/NEW2.MEM", std::string(65534, 'x'), named),
+              KALVO_OK);
     kalvo_output* o;
     ASSERT_EQ(kalvo_output_create((dir.str() + "/DATA.JSON").c_str(), &o), KALVO_OK);
     ASSERT_EQ(kalvo_output_write(o, "[]\n", 3), KALVO_OK);
@@ -112,7 +119,8 @@ TEST(ApiBatch, ReplacesEveryFileAtTheCommit) {
 }
 
 // An abort, and a batch freed before anything was handed to it, leave
-// every path as it was.
+// every path as it was; a writer of kalvo_batch_create committed on its own
+// stays in place.
 TEST(ApiBatch, AbortLeavesEveryPathAsItWas) {
   kalvo::TempDir dir;
   dir.put("OLD.MEM", "old");
@@ -120,8 +128,12 @@ TEST(ApiBatch, AbortLeavesEveryPathAsItWas) {
   ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
   ASSERT_EQ(write_through(b, dir.str() + "/NEW.MEM", "new"), KALVO_OK);
   ASSERT_EQ(write_through(b, dir.str() + "/OLD.MEM", "new"), KALVO_OK);
+  ASSERT_EQ(write_through(b, dir.str() + "/TWO.MEM", "new", true), KALVO_OK);
+  kalvo_writer* alone;
+  ASSERT_EQ(kalvo_batch_create(b, (dir.str() + "/ALONE.MEM").c_str(), &alone), KALVO_OK);
+  ASSERT_EQ(kalvo_commit(alone), KALVO_OK);
   kalvo_batch_abort(b);
-  EXPECT_EQ(folder_names(dir.path), Names{"OLD.MEM"});
+  EXPECT_EQ(folder_names(dir.path), (Names{"ALONE.MEM", "OLD.MEM"}));
   EXPECT_EQ(file_bytes(dir.path / "OLD.MEM"), "old");
   kalvo_batch_abort(nullptr);
   ASSERT_EQ(kalvo_batch_new(0, &b), KALVO_OK);
@@ -199,8 +211,9 @@ TEST(ApiBatch, ThousandsOfFilesNeedFewDescriptors) {
     EXPECT_EQ(file_bytes(dir.path / (std::string("F") + n)), file_of(n));
 }
 
-// A process that ends on a signal with files handed to a batch: its
-// handler's kalvo_remove_temporary_files removes every one of them.
+// A process that ends on a signal with files handed to a batch and one of
+// kalvo_batch_create still being written: its handler's
+// kalvo_remove_temporary_files removes every one of them.
 TEST(ApiBatch, SignalHandlerRemovesTheTemporaryFiles) {
   kalvo::TempDir dir;
   dir.put("F0", "old");
@@ -220,6 +233,10 @@ TEST(ApiBatch, SignalHandlerRemovesTheTemporaryFiles) {
       std::string n = std::to_string(i);
       if (write_through(b, (dir.path / ("F" + n)).string(), n) != KALVO_OK) _exit(3);
     }
+    kalvo_writer* open;  // not handed over yet
+    if (kalvo_batch_create(b, (dir.path / "F0").c_str(), &open) != KALVO_OK) _exit(5);
+    if (kalvo_put_logical(open, "L", 1) != KALVO_OK || kalvo_put_tail(open, "\x1a", 1) != KALVO_OK)
+      _exit(6);
     if (write(ready[1], "r", 1) != 1) _exit(4);
     for (;;) pause();
   }
@@ -227,7 +244,7 @@ TEST(ApiBatch, SignalHandlerRemovesTheTemporaryFiles) {
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   close(ready[0]);
-  EXPECT_EQ(folder_names(dir.path).size(), static_cast<std::size_t>(kFiles + 1));
+  EXPECT_EQ(folder_names(dir.path).size(), static_cast<std::size_t>(kFiles + 2));
   kill(pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -277,6 +294,11 @@ TEST(ApiBatch, BadArguments) {
   ASSERT_EQ(kalvo_create_callback([](void*, const void*, size_t) { return 0; }, nullptr, &w),
             KALVO_OK);
   EXPECT_EQ(kalvo_batch_commit_writer(nullptr, w), KALVO_ERR_ARGUMENT);
+  kalvo_writer* none = w;
+  EXPECT_EQ(kalvo_batch_create(nullptr, "x", &none), KALVO_ERR_ARGUMENT);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(kalvo_batch_create(b, nullptr, &none), KALVO_ERR_ARGUMENT);
+  EXPECT_EQ(kalvo_batch_create(b, "x", nullptr), KALVO_ERR_ARGUMENT);
   kalvo_abort(w);  // still the caller's
   EXPECT_EQ(kalvo_batch_commit(nullptr), KALVO_ERR_ARGUMENT);
   kalvo_batch_abort(b);
