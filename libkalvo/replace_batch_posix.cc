@@ -83,6 +83,10 @@ int flush(const ReplaceBatch* b) {
 
 void remove_file(const char* name) { unlink(name); }
 
+int rename_file(const char* temp, const char* target) {
+  return rename(temp, target) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 bool batch_syncs(const ReplaceBatch* b) { return b->sync; }
@@ -112,16 +116,9 @@ int replace_batch_new(bool sync, ReplaceBatch** out) {
 }
 
 int replace_batch_commit(ReplaceBatch* b) {
-  int err = b->sync ? flush(b) : 0;
   std::size_t renamed = 0;
-  for (; err == 0 && renamed < b->staged.files.size(); ++renamed) {
-    const StagedFiles::File& f = b->staged.files[renamed];
-    if (rename(f.temp.c_str(), f.target.c_str()) != 0) {
-      err = errno;
-      break;
-    }
-  }
-  staged_end(b->staged, renamed, remove_file);
+  int err = b->sync ? flush(b) : 0;
+  if (err == 0) err = staged_move_all(b->staged, rename_file, remove_file, &renamed);
   if (renamed > 0)
     for (const std::string& dir : b->dirs) sync_folder(dir);
   replace_batch_abort(b);

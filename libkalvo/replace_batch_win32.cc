@@ -23,6 +23,17 @@ namespace {
 
 void remove_file(const char* name) { DeleteFileA(name); }
 
+int move(const char* temp, const char* target, DWORD flags) {
+  if (MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | flags)) return 0;
+  return replace_errno(GetLastError());
+}
+
+// Without a flush, the move need not be on disk when it returns.
+int move_file(const char* temp, const char* target) { return move(temp, target, 0); }
+int move_through(const char* temp, const char* target) {
+  return move(temp, target, MOVEFILE_WRITE_THROUGH);
+}
+
 }  // namespace
 
 bool batch_syncs(const ReplaceBatch* b) { return b->sync; }
@@ -40,17 +51,8 @@ int replace_batch_new(bool sync, ReplaceBatch** out) {
 }
 
 int replace_batch_commit(ReplaceBatch* b) {
-  DWORD flags = MOVEFILE_REPLACE_EXISTING | (b->sync ? MOVEFILE_WRITE_THROUGH : 0);
-  int err = 0;
-  std::size_t renamed = 0;
-  for (; renamed < b->staged.files.size(); ++renamed) {
-    const StagedFiles::File& f = b->staged.files[renamed];
-    if (!MoveFileExA(f.temp.c_str(), f.target.c_str(), flags)) {
-      err = replace_errno(GetLastError());
-      break;
-    }
-  }
-  staged_end(b->staged, renamed, remove_file);
+  std::size_t moved = 0;
+  int err = staged_move_all(b->staged, b->sync ? move_through : move_file, remove_file, &moved);
   replace_batch_abort(b);
   return err;
 }

@@ -25,4 +25,15 @@ void staged_end(StagedFiles& s, std::size_t from, void (*remove)(const char* nam
   s.files.clear();
 }
 
+int staged_move_all(StagedFiles& s, int (*move)(const char* temp, const char* target),
+                    void (*remove)(const char* name), std::size_t* moved) {
+  int err = 0;
+  std::size_t i = 0;
+  for (; i < s.files.size(); ++i)
+    if ((err = move(s.files[i].temp.c_str(), s.files[i].target.c_str())) != 0) break;
+  *moved = i;
+  staged_end(s, i, remove);
+  return err;
+}
+
 }  // namespace kalvo

@@ -32,6 +32,13 @@ int staged_add(StagedFiles& s, const char* temp, const std::string& target);
 // and forgets every file.
 void staged_end(StagedFiles& s, std::size_t from, void (*remove)(const char* name));
 
+// Moves each temporary file to its target in order (move returns 0 or an
+// errno value) up to the first failure, then ends s as staged_end does from
+// there. Returns 0 or the failure's errno value; *moved receives how many
+// files went in.
+int staged_move_all(StagedFiles& s, int (*move)(const char* temp, const char* target),
+                    void (*remove)(const char* name), std::size_t* moved);
+
 }  // namespace kalvo
 
 #endif  // KALVO_REPLACE_STAGED_H_
