@@ -4,8 +4,9 @@
 # peak RSS, instruction counts (callgrind) and the micro-benchmarks. Then
 # kalvo-export beside kalvo's listing: the big file in every format, its
 # time over the listing's and its peak RSS; kalvo-import beside the export,
-# reading back the big file's JSON Lines (and CSV) into a memory file. Then
-# the Python module (bench/python_bench.py).
+# reading back the big file's JSON Lines (and CSV) into a memory file; a
+# durable batch of the public API writing 1,000 small files beside cp -r and
+# sync -f of the same files. Then the Python module (bench/python_bench.py).
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -38,7 +39,7 @@ echo "== building in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKALVO_BUILD_BENCH=ON \
   -DKALVO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j --target kalvo kalvo-export stdio_lister make_bench_inputs measure_run \
-  kalvo_micro >/dev/null
+  kalvo_micro batch_write >/dev/null
 # kalvo-import is left out of a build without simdjson.
 have_import=1
 cmake --build "$build" -j --target kalvo-import >/dev/null 2>&1 || have_import=0
@@ -56,6 +57,18 @@ if [ ! -f "$inputs/done" ]; then
   "$build/bench/make_bench_inputs" "$inputs" $big $mid $few $many
   touch "$inputs/done"
 fi
+
+# The batch's sources, as many in a quick run: small memory files of the benchmark mix (about 350
+# bytes each), in a folder of their own.
+batch=1000
+batch_src=$build/inputs-batch-$batch/few
+if [ ! -f "$build/inputs-batch-$batch/done" ]; then
+  rm -rf "$build/inputs-batch-$batch"
+  mkdir -p "$build/inputs-batch-$batch"
+  "$build/bench/make_bench_inputs" "$build/inputs-batch-$batch" 0 0 "$batch" 0
+  touch "$build/inputs-batch-$batch/done"
+fi
+batch_files=("$batch_src"/*.mem)
 
 # The listings must agree before their times mean anything.
 cd "$inputs"
@@ -124,6 +137,12 @@ pair_ratio() {
     awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f ms", us / 1000 }'; }
+# spread NAME: the fastest, median and slowest of NAME's runs, in ms.
+spread() {
+  sort -n "$results/times.$1" | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.0f/%.0f/%.0f", v[1] / 1000, m / 1000, v[NR] / 1000 }'
+}
 
 echo "== timing: $runs runs of each, interleaved"
 for ((i = 0; i < runs; ++i)); do
@@ -154,6 +173,22 @@ for ((i = 0; i < runs; ++i)); do
     [ $who = b ] && prog=$baseline
     measure ${who}_few "$inputs/few" "$prog" "${few_files[@]}"
     measure ${who}_many "$inputs/many" "$prog" "${many_files[@]}"
+  done
+  # The batch and the copy each write into a new folder beside the
+  # sources, on the same file system, and each copy is checked.
+  for who in "${order[@]}"; do
+    to=$(mktemp -d "$build/batch-out-XXXXXX")
+    if [ $who = k ]; then
+      measure batch "$build" "$build/bench/batch_write" "$to" "${batch_files[@]}"
+    else
+      rmdir "$to"
+      measure copy "$build" sh -c 'cp -r "$1" "$2" && sync -f "$2"' sh "$batch_src" "$to"
+    fi
+    if ! diff -r "$batch_src" "$to" >/dev/null; then
+      echo "the files written ($who) differ from their sources" >&2
+      exit 1
+    fi
+    rm -rf "$to"
   done
 done
 
@@ -231,6 +266,14 @@ if [ $have_import = 1 ]; then
 else
   echo "kalvo-import not built (libsimdjson-dev missing): not measured"
 fi
+
+echo
+echo "A durable batch (bench/batch_write, kalvo.h alone) beside cp -r + sync -f: $batch files"
+row comparison batch "cp + sync" ratio goal met
+r=$(pair_ratio batch copy)
+row "min / median / max" "$(spread batch)" "$(spread copy)" "" "" ""
+row "every file byte-identical, median of the pairs" "$(ms "$(median batch)")" \
+  "$(ms "$(median copy)")" "$r" "<= 1.5" "$(met "$r" 1.5)"
 
 # The Python module (when it is built: it needs pybind11-dev and pandas).
 if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import pandas' 2>/dev/null; then

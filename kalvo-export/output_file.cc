@@ -1,26 +1,41 @@
 #include "output_file.h"
 
-#include "write_all.h"
+#include <cerrno>
 
 namespace kalvo {
 
+namespace {
+
+// The errno value of a failure of the output API: what it set, or EIO
+// where it named none.
+int failure(int err) { return err != 0 ? err : EIO; }
+
+}  // namespace
+
 int open_output_file(OutputFile& f, const std::string& path) {
   remove_temporary_on_signals();
-  return replace_begin(path.c_str(), &f.target);
+  int s = kalvo_output_create(path.c_str(), &f.target);
+  if (s == KALVO_OK) return 0;
+  return s == KALVO_ERR_NOMEM ? ENOMEM : failure(errno);
 }
 
 int write_output(void* ctx, const char* data, std::size_t n) {
   OutputFile& f = *static_cast<OutputFile*>(ctx);
-  return f.target != nullptr ? replace_write(f.target, data, n) : write_all(f.fd, data, n);
+  if (f.target == nullptr) return write_descriptor(f.fd, data, n);
+  if (kalvo_output_write(f.target, data, n) == KALVO_OK) return 0;
+  return failure(kalvo_output_os_error(f.target));
 }
 
 int close_output(OutputFile& f, bool keep) {
   if (f.target == nullptr) return 0;
-  ReplaceTarget* t = f.target;
+  kalvo_output* o = f.target;
   f.target = nullptr;
-  if (keep) return replace_commit(t);
-  replace_abort(t);
-  return 0;
+  if (!keep) {
+    kalvo_output_abort(o);
+    return 0;
+  }
+  errno = 0;
+  return kalvo_output_commit(o) == KALVO_OK ? 0 : failure(errno);
 }
 
 }  // namespace kalvo

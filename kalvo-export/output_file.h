@@ -1,12 +1,12 @@
 // Where the export goes: standard output, or the file of --output, replaced
-// only when the whole export has succeeded (see replace_file.h).
+// only when the whole export has succeeded (a kalvo_output of kalvo.h).
 #ifndef KALVO_EXPORT_OUTPUT_FILE_H_
 #define KALVO_EXPORT_OUTPUT_FILE_H_
 
 #include <cstddef>
 #include <string>
 
-#include "replace_file.h"
+#include "kalvo.h"
 
 namespace kalvo {
 
@@ -16,8 +16,8 @@ namespace kalvo {
 extern const char kLineEnd[];
 
 struct OutputFile {
-  int fd = -1;                      // standard output
-  ReplaceTarget* target = nullptr;  // the file of --output
+  int fd = -1;                     // standard output
+  kalvo_output* target = nullptr;  // the file of --output
 };
 
 // Makes standard output ready for the export, in binary mode: the writers
@@ -41,6 +41,9 @@ int close_output(OutputFile& f, bool keep);
 // Installs the handlers that remove a temporary file on the signals that
 // end the program; a signal that was ignored stays ignored.
 void remove_temporary_on_signals();
+
+// Writes all n bytes to the descriptor fd. Returns 0 or an errno value.
+int write_descriptor(int fd, const char* data, std::size_t n);
 
 }  // namespace kalvo
 

@@ -5,7 +5,6 @@
 #include <csignal>
 
 #include "output_file.h"
-#include "replace_file_cleanup.h"
 
 namespace kalvo {
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // have without the handler: it is blocked while the handler runs, and is
 // delivered again, with its default action, once the handler returns.
 void remove_and_end(int sig) {
-  replace_remove_pending();
+  kalvo_remove_temporary_files();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -42,6 +41,18 @@ void remove_temporary_on_signals() {
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
   }
+}
+
+int write_descriptor(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t k = write(fd, data, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return errno;
+    if (k == 0) return EIO;
+    data += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return 0;
 }
 
 }  // namespace kalvo

@@ -5,7 +5,6 @@
 #include <csignal>
 
 #include "output_file.h"
-#include "replace_file_cleanup.h"
 
 namespace kalvo {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 // Ctrl+C, Ctrl+Break and SIGTERM: the temporary file goes, then the
 // program ends as it would have without the handler.
 void remove_and_end(int sig) {
-  replace_remove_pending();
+  kalvo_remove_temporary_files();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -36,6 +35,20 @@ void remove_temporary_on_signals() {
     void (*old)(int) = std::signal(sig, remove_and_end);
     if (old == SIG_IGN) std::signal(sig, SIG_IGN);
   }
+}
+
+int write_descriptor(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    // _write takes an unsigned int count; the blocks written are far smaller.
+    unsigned chunk = n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n);
+    errno = 0;
+    int k = _write(fd, data, chunk);
+    if (k < 0) return errno != 0 ? errno : EIO;
+    if (k == 0) return ENOSPC;
+    data += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return 0;
 }
 
 }  // namespace kalvo

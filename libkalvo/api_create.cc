@@ -1,57 +1,50 @@
-// kalvo_create: a writer into a file at a path, replaced atomically through
-// replace_file.h, the one unit that replaces files.
+// kalvo_create: a writer into a file at a path, replaced whole through a
+// kalvo_output (api_output.cc); and the end of every writer.
 #include <cerrno>
-#include <new>
 
 #include "api_internal.h"
-#include "replace_file.h"
-
-using namespace kalvo;
 
 namespace kalvo {
 
-// The replacement unit keeps paths in strings: an allocation that fails
-// there becomes ENOMEM here, so that no exception leaves the library.
-int target_write(ReplaceTarget* t, const void* data, std::size_t n) {
-  try {
-    return replace_write(t, data, n);
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
-  }
-}
-
-int target_commit(ReplaceTarget* t) {
-  try {
-    return replace_commit(t);
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
-  }
-}
-
-void target_abort(ReplaceTarget* t) { replace_abort(t); }
-
-}  // namespace kalvo
-
-extern "C" int kalvo_create(const char* path, kalvo_writer** out) {
-  if (out == nullptr) return KALVO_ERR_ARGUMENT;
+int writer_into(int status, kalvo_output* o, kalvo_writer** out) {
   *out = nullptr;
-  if (path == nullptr) return KALVO_ERR_ARGUMENT;
-  ReplaceTarget* t = nullptr;
-  int e;
-  try {
-    e = replace_begin(path, &t);
-  } catch (const std::bad_alloc&) {
-    e = ENOMEM;
-  }
-  if (e != 0) {
-    errno = e;
-    return e == ENOMEM ? KALVO_ERR_NOMEM : KALVO_ERR_OPEN;
-  }
-  kalvo_writer* w = new_writer(nullptr, nullptr, t);
+  if (status != KALVO_OK) return status;
+  kalvo_writer* w = new_writer(nullptr, nullptr, o);
   if (w == nullptr) {
-    replace_abort(t);
+    kalvo_output_abort(o);
     return KALVO_ERR_NOMEM;
   }
   *out = w;
   return KALVO_OK;
 }
+
+}  // namespace kalvo
+
+extern "C" {
+
+int kalvo_create(const char* path, kalvo_writer** out) {
+  if (out == nullptr) return KALVO_ERR_ARGUMENT;
+  kalvo_output* o = nullptr;
+  int status = kalvo_output_create(path, &o);
+  return kalvo::writer_into(status, o, out);
+}
+
+int kalvo_commit(kalvo_writer* w) {
+  if (w == nullptr) return KALVO_ERR_ARGUMENT;
+  kalvo_output* o = nullptr;
+  int status = kalvo::writer_release(w, &o);
+  if (o == nullptr) return status;
+  if (status == KALVO_OK) return kalvo_output_commit(o);
+  int err = errno;  // why the write failed; the removal may change it
+  kalvo_output_abort(o);
+  errno = err;
+  return status;
+}
+
+void kalvo_abort(kalvo_writer* w) {
+  if (w == nullptr) return;
+  kalvo_output_abort(w->output);
+  delete w;
+}
+
+}  // extern "C"

@@ -17,6 +17,7 @@ inline constexpr std::size_t kApiBlockSize = 64 * 1024;
 inline constexpr std::size_t kMaxValueSize = 0xFFFF;
 
 struct ReplaceTarget;
+struct ReplaceBatch;
 
 enum class SourceKind : unsigned char { kMemory, kCallback, kFile };
 
@@ -62,11 +63,22 @@ struct kalvo_reader {
   unsigned char block[kalvo::kApiBlockSize];
 };
 
+// A file being replaced (kalvo_output_create, kalvo_create).
+struct kalvo_output {
+  kalvo::ReplaceTarget* target;
+  int status;  // KALVO_OK, or KALVO_ERR_WRITE once a write failed
+  int os_error;
+};
+
+struct kalvo_batch {
+  kalvo::ReplaceBatch* files;
+};
+
 struct kalvo_writer {
   // A callback sink, or else a file being replaced.
   kalvo_write_fn write;
   void* ctx;
-  kalvo::ReplaceTarget* target;
+  kalvo_output* output;
 
   int status;  // KALVO_OK, or KALVO_ERR_WRITE once the sink failed
   int os_error;
@@ -79,8 +91,24 @@ struct kalvo_writer {
 namespace kalvo {
 
 // A new writer that sends its blocks to write(ctx) or, when write is
-// nullptr, to target; nullptr when it cannot be allocated.
-kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target);
+// nullptr, to output; nullptr when it cannot be allocated.
+kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, kalvo_output* output);
+
+// Ends w: hands its last bytes to the sink (unless it failed before) and
+// frees it. Returns its status; *output receives its file, to be committed
+// or aborted by the caller (nullptr for a callback). On KALVO_ERR_WRITE
+// errno says why.
+int writer_release(kalvo_writer* w, kalvo_output** output);
+
+// Marks o failed with the errno value err; returns KALVO_ERR_WRITE.
+int output_failed(kalvo_output* o, int err);
+
+// kalvo_output_create, with a temporary file named from the start when
+// named (see replace_begin).
+int output_begin(const char* path, bool named, kalvo_output** out);
+
+// kalvo_create of a writer into o, or else o's status.
+int writer_into(int status, kalvo_output* o, kalvo_writer** out);
 
 // Hands n bytes to the writer's block, which goes to the sink whenever it
 // fills (the whole blocks of a run that fills it alone go straight
@@ -89,12 +117,6 @@ int writer_emit(kalvo_writer* w, const void* data, std::size_t n);
 
 // Whether a put may go ahead: KALVO_OK, or why not.
 int writer_may_put(const kalvo_writer* w);
-
-// The part of the writer that replace_file.h serves (api_create.cc): hands
-// over n bytes to the target (0 or an errno value), and ends it.
-int target_write(ReplaceTarget* t, const void* data, std::size_t n);
-int target_commit(ReplaceTarget* t);
-void target_abort(ReplaceTarget* t);
 
 // A new reader of the given kind with its block reader set up, or nullptr.
 kalvo_reader* new_reader(SourceKind kind);

@@ -21,14 +21,10 @@ constexpr int kMaxByteField = 0xFF;
 
 int sink_write(kalvo_writer* w, const void* data, std::size_t n) {
   if (n == 0) return KALVO_OK;
-  int e = 0;
   if (w->write != nullptr) {
-    if (w->write(w->ctx, data, n) != 0) e = -1;
-  } else {
-    e = target_write(w->target, data, n);
-  }
-  if (e != 0) {
-    w->os_error = e > 0 ? e : 0;
+    if (w->write(w->ctx, data, n) != 0) w->status = KALVO_ERR_WRITE;
+  } else if (kalvo_output_write(w->output, data, n) != KALVO_OK) {
+    w->os_error = kalvo_output_os_error(w->output);
     w->status = KALVO_ERR_WRITE;
   }
   return w->status;
@@ -122,18 +118,28 @@ int writer_may_put(const kalvo_writer* w) {
   return w->cut || w->tailed ? KALVO_ERR_STATE : KALVO_OK;
 }
 
-kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, ReplaceTarget* target) {
+kalvo_writer* new_writer(kalvo_write_fn write, void* ctx, kalvo_output* output) {
   auto* w = new (std::nothrow) kalvo_writer;
   if (w == nullptr) return nullptr;
   w->write = write;
   w->ctx = ctx;
-  w->target = target;
+  w->output = output;
   w->status = KALVO_OK;
   w->os_error = 0;
   w->cut = false;
   w->tailed = false;
   w->used = 0;
   return w;
+}
+
+int writer_release(kalvo_writer* w, kalvo_output** output) {
+  int status = w->status == KALVO_OK ? flush(w) : w->status;
+  int err = w->os_error;
+  *output = w->output;
+  delete w;
+  // The writer is gone, so errno is what says why.
+  if (status == KALVO_ERR_WRITE && err != 0) errno = err;
+  return status;
 }
 
 }  // namespace kalvo
@@ -214,34 +220,6 @@ int kalvo_put_tail(kalvo_writer* w, const void* bytes, std::size_t len) {
   if (writer_emit(w, bytes, len) != KALVO_OK) return w->status;
   w->tailed = true;
   return KALVO_OK;
-}
-
-int kalvo_commit(kalvo_writer* w) {
-  if (w == nullptr) return KALVO_ERR_ARGUMENT;
-  int status = w->status == KALVO_OK ? flush(w) : w->status;
-  int err = w->os_error;
-  if (w->target != nullptr) {
-    if (status == KALVO_OK) {
-      if (int e = target_commit(w->target); e != 0) {
-        status = KALVO_ERR_WRITE;
-        err = e > 0 ? e : 0;
-      }
-    } else {
-      target_abort(w->target);
-    }
-  }
-  delete w;
-  // The writer is gone, so errno is what says why: set from the failure's
-  // own code, as Windows calls leave errno alone and the removal of the
-  // temporary file may have changed it.
-  if (status == KALVO_ERR_WRITE && err != 0) errno = err;
-  return status;
-}
-
-void kalvo_abort(kalvo_writer* w) {
-  if (w == nullptr) return;
-  if (w->target != nullptr) target_abort(w->target);
-  delete w;
 }
 
 int kalvo_writer_os_error(const kalvo_writer* w) { return w == nullptr ? 0 : w->os_error; }

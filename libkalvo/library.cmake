@@ -15,9 +15,11 @@ if(NOT kalvo_header_version MATCHES "\"${PROJECT_VERSION}\"")
 endif()
 
 set(kalvo_api_sources
+  api_batch.cc
   api_common.cc
   api_create.cc
   api_dates.cc
+  api_output.cc
   api_reader.cc
   api_put_variables.cc
   api_var.cc

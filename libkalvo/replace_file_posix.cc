@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "replace_batch.h"
 #include "replace_file.h"
 #include "replace_file_cleanup.h"
 #include "replace_open_posix.h"
@@ -22,6 +23,7 @@ struct ReplaceTarget {
   int fd = -1;
   bool direct = false;   // a device, FIFO or socket, written as it is
   bool existed = false;  // a regular file was at the target
+  bool named = false;    // the temporary file is named from the start
   std::string target;    // the path written, its symlinks followed
   std::string dir;       // the target's folder: "" or ending in '/'
   // The temporary file's name while it has one (empty while the file is
@@ -78,7 +80,7 @@ int open_named(ReplaceTarget* t) {
 // kernel or file system cannot, a named file is made instead.
 int open_temp(ReplaceTarget* t) {
 #ifdef O_TMPFILE
-  if (g_force_named) return open_named(t);
+  if (g_force_named || t->named) return open_named(t);
   t->fd = open(t->dir.empty() ? "." : t->dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (t->fd >= 0) return 0;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
@@ -99,14 +101,9 @@ int keep_mode_and_owner(int fd, const struct stat& st) {
   return fchmod(fd, mode) != 0 ? errno : 0;
 }
 
-int start(ReplaceTarget* t, const char* path) {
-  struct stat st;
-  if (stat(path, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return open_direct(t, path);
-  } else if (errno != ENOENT) {
-    return errno;
-  }
+// The target behind a symlink at path: a file written through one of the
+// process's descriptors, or the name of a file (or of none) to replace.
+int follow_link(ReplaceTarget* t, const char* path, struct stat& st) {
   int descriptor;
   if (int err = resolve_links(path, t->target, &descriptor); err != 0) return err;
   if (descriptor >= 0) {
@@ -116,8 +113,29 @@ int start(ReplaceTarget* t, const char* path) {
     t->fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
     return t->fd < 0 ? errno : 0;
   }
-  t->dir = folder_of(t->target);
   t->existed = stat(t->target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return 0;
+}
+
+int start(ReplaceTarget* t, const char* path) {
+  // Most paths name a file or nothing: then one lstat tells all.
+  struct stat st;
+  bool found = lstat(path, &st) == 0;
+  if (!found && errno != ENOENT) return errno;
+  bool link = found && S_ISLNK(st.st_mode);
+  if (link && stat(path, &st) != 0) {
+    if (errno != ENOENT) return errno;
+    found = false;  // a link to nothing: the file is made where it points
+  }
+  if (found && S_ISDIR(st.st_mode)) return EISDIR;
+  if (found && !S_ISREG(st.st_mode)) return open_direct(t, path);
+  if (!link) {
+    t->target = path;
+    t->existed = found;
+  } else if (int err = follow_link(t, path, st); err != 0 || t->direct) {
+    return err;
+  }
+  t->dir = folder_of(t->target);
   if (int err = open_temp(t); err != 0) return err;
   t->fd = off_standard_streams(t->fd);
   if (t->fd < 0) return errno;
@@ -136,10 +154,11 @@ int link_fd(int fd, const char* name) {
   return errno;
 }
 
-// Names the unnamed file: the target itself when there is none yet (link
-// never replaces), otherwise a fresh temporary name to rename over it.
-int name_unnamed(ReplaceTarget* t) {
-  if (!t->existed) {
+// Names the unnamed file: the target itself when there is none yet and
+// at_target (link never replaces), otherwise a fresh temporary name to
+// rename over it.
+int name_unnamed(ReplaceTarget* t, bool at_target) {
+  if (at_target) {
     int err = link_fd(t->fd, t->target.c_str());
     if (err != EEXIST) return err;
   }
@@ -156,13 +175,6 @@ int name_unnamed(ReplaceTarget* t) {
   return EEXIST;
 }
 
-void sync_folder(const std::string& dir) {
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);  // some file systems cannot; the rename stands all the same
-  close(fd);
-}
-
 void drop_temp(ReplaceTarget* t) {
   if (t->temp[0] == '\0') return;
   unlink(t->temp);
@@ -172,10 +184,11 @@ void drop_temp(ReplaceTarget* t) {
 
 }  // namespace
 
-int replace_begin(const char* path, ReplaceTarget** out) {
+int replace_begin(const char* path, ReplaceTarget** out, bool named) {
   *out = nullptr;
   ReplaceTarget* t = new (std::nothrow) ReplaceTarget;
   if (t == nullptr) return ENOMEM;
+  t->named = named;
   if (int err = start(t, path); err != 0) {
     replace_abort(t);
     return err;
@@ -192,13 +205,30 @@ int replace_commit(ReplaceTarget* t) {
   int err = 0;
   if (!t->direct && fsync(t->fd) != 0) err = errno;
   bool unnamed = !t->direct && t->temp[0] == '\0';
-  if (err == 0 && unnamed) err = name_unnamed(t);
+  if (err == 0 && unnamed) err = name_unnamed(t, !t->existed);
   if (close(t->fd) != 0 && err == 0) err = errno;
   t->fd = -1;
   if (err == 0 && t->temp[0] != '\0' && rename(t->temp, t->target.c_str()) != 0) err = errno;
   if (err == 0 && !t->direct) sync_folder(t->dir);
   if (err == 0 && t->temp[0] != '\0') pending_drop(t->temp);
   if (err == 0) t->temp[0] = '\0';
+  replace_abort(t);
+  return err;
+}
+
+int replace_stage(ReplaceTarget* t, ReplaceBatch* b) {
+  if (t->direct) return replace_commit(t);
+  int err = batch_syncs(b) ? batch_note_file(b, t->fd, t->dir) : 0;
+  // Named now even where nothing stands at the target: the file may appear
+  // there only once the batch's flush has made it durable.
+  if (err == 0 && t->temp[0] == '\0') err = name_unnamed(t, false);
+  if (close(t->fd) != 0 && err == 0) err = errno;
+  t->fd = -1;
+  if (err == 0) err = batch_add(b, t->temp, t->target, t->dir);
+  if (err == 0) {
+    pending_drop(t->temp);
+    t->temp[0] = '\0';
+  }
   replace_abort(t);
   return err;
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "replace_batch.h"
 #include "replace_file.h"
 #include "replace_file_cleanup.h"
 #include "replace_pending.h"
@@ -18,6 +19,7 @@ namespace kalvo {
 struct ReplaceTarget {
   HANDLE h = INVALID_HANDLE_VALUE;
   bool direct = false;  // a device (NUL, CON) or pipe, written as it is
+  std::string path;     // the target's UTF-8 name, for a batch's rename
   std::wstring target;
   std::wstring wide_temp;
   // The temporary file's name in UTF-8 (up to three bytes for each UTF-16
@@ -77,6 +79,7 @@ int open_temp(ReplaceTarget* t, const char* path) {
 
 int start(ReplaceTarget* t, const char* path) {
   if (int err = wide_path(path, &t->target); err != 0) return err;
+  t->path = path;
   DWORD attributes = GetFileAttributesW(t->target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return EISDIR;
@@ -86,7 +89,8 @@ int start(ReplaceTarget* t, const char* path) {
 
 }  // namespace
 
-int replace_begin(const char* path, ReplaceTarget** out) {
+// The temporary file is always named here.
+int replace_begin(const char* path, ReplaceTarget** out, bool) {
   *out = nullptr;
   ReplaceTarget* t = new (std::nothrow) ReplaceTarget;
   if (t == nullptr) return ENOMEM;
@@ -121,6 +125,21 @@ int replace_commit(ReplaceTarget* t) {
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     err = errno_of(GetLastError());
   if (err == 0 && !t->direct) {
+    pending_drop(t->temp);
+    t->temp[0] = '\0';
+  }
+  replace_abort(t);
+  return err;
+}
+
+int replace_stage(ReplaceTarget* t, ReplaceBatch* b) {
+  if (t->direct) return replace_commit(t);
+  int err = 0;
+  if (batch_syncs(b) && !FlushFileBuffers(t->h)) err = errno_of(GetLastError());
+  if (!CloseHandle(t->h) && err == 0) err = errno_of(GetLastError());
+  t->h = INVALID_HANDLE_VALUE;
+  if (err == 0) err = batch_add(b, t->temp, t->path, "");
+  if (err == 0) {
     pending_drop(t->temp);
     t->temp[0] = '\0';
   }

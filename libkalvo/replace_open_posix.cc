@@ -73,6 +73,13 @@ int off_standard_streams(int fd) {
   return moved;
 }
 
+void sync_folder(const std::string& dir) {
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // some file systems cannot; the rename stands all the same
+  close(fd);
+}
+
 int connect_socket(const char* path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

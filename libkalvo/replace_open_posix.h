@@ -24,6 +24,10 @@ int off_standard_streams(int fd);
 // failure.
 int connect_socket(const char* path);
 
+// Flushes the folder's entries to disk ("" is the working folder), where
+// the file system can.
+void sync_folder(const std::string& dir);
+
 // For tests: when on, replace_begin writes a named temporary file, as it
 // does where the platform cannot write one unnamed (no O_TMPFILE).
 void replace_force_named_temp(bool on);

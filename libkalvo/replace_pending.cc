@@ -1,6 +1,7 @@
 #include "replace_pending.h"
 
 #include <atomic>
+#include <new>
 
 namespace kalvo {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 constexpr int kSlots = 16;
 std::atomic<const char*> g_slots[kSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
+std::atomic<PendingList*> g_lists[kSlots];
 
 }  // namespace
 
@@ -28,9 +30,51 @@ void pending_drop(const char* name) {
   }
 }
 
+bool pending_add_list(PendingList* list) {
+  for (std::atomic<PendingList*>& slot : g_lists) {
+    PendingList* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, list)) return true;
+  }
+  return false;
+}
+
+void pending_drop_list(PendingList* list) {
+  for (std::atomic<PendingList*>& slot : g_lists) {
+    PendingList* mine = list;
+    if (slot.compare_exchange_strong(mine, nullptr)) return;
+  }
+}
+
+bool pending_list_add(PendingList* head, const char* name) {
+  if (head->used == PendingList::kNames) {
+    auto* chunk = new (std::nothrow) PendingList;
+    if (chunk == nullptr) return false;
+    head->last->next.store(chunk);
+    head->last = chunk;
+    head->used = 0;
+  }
+  head->last->names[head->used++].store(name);
+  return true;
+}
+
+void pending_list_free(PendingList* head) {
+  PendingList* chunk = head->next.exchange(nullptr);
+  while (chunk != nullptr) {
+    PendingList* next = chunk->next.load();
+    delete chunk;
+    chunk = next;
+  }
+  head->last = head;
+  head->used = 0;
+}
+
 void pending_for_each(void (*remove)(const char* name)) {
   for (std::atomic<const char*>& slot : g_slots)
     if (const char* name = slot.load()) remove(name);
+  for (std::atomic<PendingList*>& slot : g_lists)
+    for (PendingList* chunk = slot.load(); chunk != nullptr; chunk = chunk->next.load())
+      for (std::atomic<const char*>& name : chunk->names)
+        if (const char* n = name.load()) remove(n);
 }
 
 }  // namespace kalvo

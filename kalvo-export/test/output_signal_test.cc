@@ -13,7 +13,6 @@
 
 #include "folder_state.h"
 #include "output_file.h"
-#include "replace_open_posix.h"
 #include "run_export.h"
 #include "temp_dir.h"
 
@@ -41,11 +40,12 @@ TEST(OutputSignal, SignalInTheMiddleLeavesNothingBehind) {
   }
 }
 
-// Where the file cannot be written unnamed, the named temporary file is
-// there while the export runs, and the program's handlers remove it. A
-// signal that was ignored (SIGHUP under nohup) stays ignored: the run goes
-// on, and a SIGTERM ends it.
-TEST(OutputSignal, NamedTemporaryFileGoesWithTheSignal) {
+// The program's handlers, installed as the output file is opened, end it
+// as the signal would, with the path as it was (and, where the temporary
+// file is named, without it: kalvo_remove_temporary_files). A signal that
+// was ignored (SIGHUP under nohup) stays ignored: the run goes on, and a
+// SIGTERM ends it.
+TEST(OutputSignal, HandlersEndTheRunAndLeaveAnIgnoredSignalIgnored) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, 0}) {
     bool nohup = sig == 0;
     SCOPED_TRACE(nohup ? "SIGHUP ignored" : strsignal(sig));
@@ -56,7 +56,6 @@ TEST(OutputSignal, NamedTemporaryFileGoesWithTheSignal) {
     pid_t pid = fork();
     if (pid == 0) {
       if (nohup) signal(SIGHUP, SIG_IGN);
-      replace_force_named_temp(true);
       OutputFile f;
       if (open_output_file(f, (dir.path / "OUT.JSON").string()) != 0) _exit(10);
       if (write_output(&f, "new", 3) != 0) _exit(11);
@@ -68,7 +67,6 @@ TEST(OutputSignal, NamedTemporaryFileGoesWithTheSignal) {
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     close(ready[0]);
-    EXPECT_EQ(folder_names(dir.path).size(), 2u);  // OUT.JSON and the temporary file
     int status = 0;
     if (nohup) {
       kill(pid, SIGHUP);

@@ -321,6 +321,131 @@ KALVO_API void kalvo_abort(kalvo_writer *w);
  * none, or for a callback. */
 KALVO_API int kalvo_writer_os_error(const kalvo_writer *w);
 
+/* ---- Files of any bytes ------------------------------------------------
+ * Since 1.2. A file replaced whole, with kalvo_create's guarantees, for
+ * bytes of any kind (an export, a report): nothing appears at the path
+ * until kalvo_output_commit succeeds, and a failure or kalvo_output_abort
+ * leaves the path as it was with no temporary file behind. kalvo_create's
+ * writers write into one of these. */
+
+typedef struct kalvo_output kalvo_output;
+
+/* Since 1.2. Starts a file that replaces path once kalvo_output_commit
+ * succeeds, as kalvo_create does: a temporary file beside path (on Linux an
+ * unnamed one) until then; a device or FIFO written straight through; a
+ * symlink's target replaced; an existing file's mode (and, where the process
+ * may set it, its owner) kept. KALVO_ERR_OPEN (errno says why),
+ * KALVO_ERR_NOMEM, or KALVO_ERR_ARGUMENT for a NULL path or out. */
+KALVO_API int kalvo_output_create(const char *path, kalvo_output **out);
+
+/* Since 1.2. Writes all len bytes (data may be NULL when len is 0).
+ * KALVO_ERR_WRITE when writing failed (kalvo_output_os_error says why):
+ * then every later write fails too, and kalvo_output_commit fails and
+ * leaves the path as it was. KALVO_ERR_ARGUMENT for a NULL o or data. */
+KALVO_API int kalvo_output_write(kalvo_output *o, const void *data, size_t len);
+
+/* Since 1.2. Flushes the file to disk and puts it at its path, atomically:
+ * a reader of the path sees the old file or the new one, never a mix.
+ * Always frees o. KALVO_OK, KALVO_ERR_WRITE (the path is left as it was, no
+ * temporary file remains, and errno says why), or KALVO_ERR_ARGUMENT for a
+ * NULL o. */
+KALVO_API int kalvo_output_commit(kalvo_output *o);
+
+/* Since 1.2. Drops the file: the path is left as it was and the temporary
+ * file is removed. Frees o; NULL is allowed. */
+KALVO_API void kalvo_output_abort(kalvo_output *o);
+
+/* Since 1.2. The errno value of the output's last write failure; 0 when
+ * there was none. */
+KALVO_API int kalvo_output_os_error(const kalvo_output *o);
+
+/* Since 1.2. Removes the named temporary files of the outputs and writers
+ * (kalvo_create) under way, up to 16 of them, and of every file handed to
+ * a batch (below) not yet committed, in up to 16 batches: for a program's
+ * handler of the signals that end it, which then ends it (the library
+ * installs no handler). Async-signal-safe. Where a file is written unnamed
+ * (Linux, until it is handed to a batch) there is nothing to remove and
+ * even SIGKILL leaves nothing behind. */
+KALVO_API void kalvo_remove_temporary_files(void);
+
+/* ---- Batches ------------------------------------------------------------
+ * Since 1.2. Many files made durable with one flush to disk instead of one
+ * each. Each writer or output is handed to the batch in place of its
+ * commit: its file, written whole, gets a temporary name beside its path
+ * and its descriptor is closed (a batch keeps only names: thousands of files
+ * need no more descriptors, and no more memory than their paths).
+ * kalvo_batch_commit then flushes them all at once and only then renames
+ * each into place, so that every file is still replaced atomically (a
+ * reader of a path sees the old file or the new one), and a flush that
+ * fails replaces none.
+ *
+ * The flush: on Linux, syncfs of each file system that the files are on,
+ * which writes out every file of it that waits to be written (the batch's
+ * among them, but also those of other programs), waits for the disk and
+ * asks it to empty its cache; it fails when writing back to that file
+ * system failed since the batch met it (Linux 5.8 and later report this).
+ * Elsewhere on POSIX, an fsync of each file. On Windows each file is
+ * flushed (FlushFileBuffers) as it is handed to the batch and the renames
+ * are written through: a batch there saves no flushes, but keeps the same
+ * guarantees. After the renames each folder is synced once.
+ *
+ * The temporary files of a batch are named (".kalvo-replace-PID-N" beside
+ * their paths; "kalvo-replace-PID-N.tmp" on Windows): a process killed
+ * before kalvo_batch_commit or kalvo_batch_abort leaves them behind, but
+ * for kalvo_remove_temporary_files called from its signal handler.
+ *
+ * A device, FIFO or socket is written straight through, as by kalvo_commit:
+ * handing it to a batch just closes it. */
+
+typedef struct kalvo_batch kalvo_batch;
+
+/* Since 1.2. kalvo_batch_new's flags. KALVO_BATCH_NO_SYNC: nothing is
+ * flushed to disk (no flush, no sync of folders);
+ * each file is still put in place atomically, but a crash of the system
+ * may lose files that a commit reported replaced, or leave them empty. */
+enum { KALVO_BATCH_NO_SYNC = 1 };
+
+/* Since 1.2. A new, empty batch. KALVO_OK, KALVO_ERR_NOMEM, or
+ * KALVO_ERR_ARGUMENT for a NULL out or an unknown flag. */
+KALVO_API int kalvo_batch_new(unsigned flags, kalvo_batch **out);
+
+/* Since 1.2. A writer as kalvo_create makes, for a file to be handed to b
+ * (kalvo_batch_commit_writer): its temporary file is named from the start,
+ * as the hand-over names it anyway, which spares the naming then (on
+ * Linux an unnamed file is linked to a name; about an eighth of a batch's
+ * time for small files). It may still be committed or aborted on its own.
+ * The same statuses as kalvo_create, and KALVO_ERR_ARGUMENT for a NULL b. */
+KALVO_API int kalvo_batch_create(kalvo_batch *b, const char *path, kalvo_writer **out);
+
+/* Since 1.2. Ends w as kalvo_commit does and frees it, except that its file
+ * is put at its path only by kalvo_batch_commit (a writer of
+ * kalvo_create_callback is just committed). KALVO_ERR_WRITE when its bytes
+ * could not be written or handed over (errno says why, ENOMEM among
+ * others): that file alone is dropped, its path left as it was with no
+ * temporary file behind, and the batch goes on (kalvo_batch_abort drops
+ * the others too). KALVO_ERR_ARGUMENT for a NULL b or w (w is then not
+ * freed). */
+KALVO_API int kalvo_batch_commit_writer(kalvo_batch *b, kalvo_writer *w);
+
+/* Since 1.2. The same for an output of kalvo_output_create, which is freed
+ * (not when b is NULL). */
+KALVO_API int kalvo_batch_commit_output(kalvo_batch *b, kalvo_output *o);
+
+/* Since 1.2. Flushes every file of the batch to disk at once (unless
+ * KALVO_BATCH_NO_SYNC), then renames each into place in the order they
+ * were handed over, then syncs each of their folders once. Always frees b.
+ * KALVO_OK: every file is in place (and durable). KALVO_ERR_WRITE, errno
+ * saying why: when the flush failed, no file was replaced; when a rename
+ * failed (a folder made read-only meanwhile, say), the files handed over
+ * before it are in place and durable, and it and the later ones are left
+ * as they were. No temporary file remains either way. KALVO_ERR_ARGUMENT
+ * for a NULL b. An empty batch commits at once. */
+KALVO_API int kalvo_batch_commit(kalvo_batch *b);
+
+/* Since 1.2. Drops every file handed to the batch: their paths are left as
+ * they were and no temporary file remains. Frees b; NULL is allowed. */
+KALVO_API void kalvo_batch_abort(kalvo_batch *b);
+
 #ifdef __cplusplus
 }
 #endif
