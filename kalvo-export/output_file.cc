@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "libkalvo_fe/write_fully.h"
+
 namespace kalvo {
 
 namespace {
@@ -21,7 +23,7 @@ int open_output_file(OutputFile& f, const std::string& path) {
 
 int write_output(void* ctx, const char* data, std::size_t n) {
   OutputFile& f = *static_cast<OutputFile*>(ctx);
-  if (f.target == nullptr) return write_descriptor(f.fd, data, n);
+  if (f.target == nullptr) return write_fully(f.fd, data, n);
   if (kalvo_output_write(f.target, data, n) == KALVO_OK) return 0;
   return failure(kalvo_output_os_error(f.target));
 }

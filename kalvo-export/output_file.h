@@ -42,9 +42,6 @@ int close_output(OutputFile& f, bool keep);
 // end the program; a signal that was ignored stays ignored.
 void remove_temporary_on_signals();
 
-// Writes all n bytes to the descriptor fd. Returns 0 or an errno value.
-int write_descriptor(int fd, const char* data, std::size_t n);
-
 }  // namespace kalvo
 
 #endif  // KALVO_EXPORT_OUTPUT_FILE_H_

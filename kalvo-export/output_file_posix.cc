@@ -43,16 +43,4 @@ void remove_temporary_on_signals() {
   }
 }
 
-int write_descriptor(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    ssize_t k = write(fd, data, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) return errno;
-    if (k == 0) return EIO;
-    data += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return 0;
-}
-
 }  // namespace kalvo

@@ -37,18 +37,4 @@ void remove_temporary_on_signals() {
   }
 }
 
-int write_descriptor(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    // _write takes an unsigned int count; the blocks written are far smaller.
-    unsigned chunk = n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n);
-    errno = 0;
-    int k = _write(fd, data, chunk);
-    if (k < 0) return errno != 0 ? errno : EIO;
-    if (k == 0) return ENOSPC;
-    data += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return 0;
-}
-
 }  // namespace kalvo
