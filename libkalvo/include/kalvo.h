@@ -237,6 +237,31 @@ KALVO_API int kalvo_put_raw(kalvo_writer *w, const unsigned char header[32], con
  * then nothing is written. */
 KALVO_API int kalvo_put_variables(kalvo_writer *w, const void *bytes, size_t len);
 
+/* Since 1.2. Edits the typed fields of the 32 stored header bytes at
+ * header, in place, and keeps every other byte (what a file holds beyond
+ * the typed fields stays as it was): the type letter, stored with bit 7
+ * set (0 to 127; -1 keeps the stored byte); the name, written as given
+ * (a NUL-terminated string of 0 to 11 bytes, not upper-cased; the rest of
+ * the field becomes zeros; NULL keeps the stored name); the width and
+ * decimals as kalvo_var_width and kalvo_var_decimals give them, for the
+ * type letter after the edit: for C, width -1 to 254 and decimals 0 to 255
+ * (the stored length decimals * 256 + width + 1), for any other type each
+ * 0 to 255. KALVO_ERR_ARGUMENT, with header unchanged, for a NULL header
+ * or a field out of range. */
+KALVO_API int kalvo_header_edit(unsigned char header[32], int type, const char *name, int width,
+                                int decimals);
+
+/* Since 1.2. A variable of the 32 header bytes as given and the value its
+ * type letter asks for, as the typed puts write it: for C the len bytes of
+ * text (no NUL, fewer than the stored length, none when that is 0; text
+ * may be NULL when len is 0) and zeros up to the stored length; for N and D number; for L one byte,
+ * 1 when number is not 0, else 0; for any other type no value bytes (text
+ * and number are not used). KALVO_ERR_ARGUMENT, writing nothing, for a
+ * NULL header or a text that does not fit, or after a cut value or the
+ * tail. */
+KALVO_API int kalvo_put_value(kalvo_writer *w, const unsigned char header[32], const char *text,
+                              size_t len, double number);
+
 /* Trailing bytes after the last variable (at most 31: fewer than a header;
  * often one 0x1A). Once: every put after it fails with
  * KALVO_ERR_ARGUMENT. */
