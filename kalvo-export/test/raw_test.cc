@@ -66,9 +66,10 @@ TEST(ExportRaw, HeaderRawAndTailAreTheStoredBytesInEveryFormat) {
   std::vector<std::string> rows =
       split_lines(export_memfile(file, {"--raw", "-fcsv"}, kOddWarning));
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], "file,name,type,width,decimals,value,text,julian,cut,header,raw,tail");
-  EXPECT_EQ(rows[1], "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",");
-  EXPECT_EQ(rows[3], "T.MEM,ODD,X,3,1,,,,false," + h3 + ",,1a");
+  EXPECT_EQ(rows[0],
+            "file,name,type,width,decimals,value,text,julian,cut,header,raw,encoding,tail");
+  EXPECT_EQ(rows[1], "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",CP437,");
+  EXPECT_EQ(rows[3], "T.MEM,ODD,X,3,1,,,,false," + h3 + ",,CP437,1a");
 }
 
 TEST(ExportRaw, CutValueKeepsItsBytesAndLeavesTheTailEmpty) {

@@ -29,7 +29,7 @@ import tempfile
 import memfiles
 
 SKIP = 77
-RAW_FIELDS = ("header", "raw", "tail")
+RAW_FIELDS = ("header", "raw", "encoding", "tail")
 
 
 def fixtures():
@@ -95,10 +95,13 @@ def check_unknown(args, folder, failures):
     raw = [dict(without_raw(f), variables=[without_raw(v) for v in f["variables"]]) for f in raw]
     if raw != plain:
         failures.append("json: --raw changes the known fields")
-    lines = [without_raw(json.loads(x)) for x in outputs["jsonl", True].splitlines()]
+    # --raw adds a record of its own for a file without variables.
+    lines = [without_raw(json.loads(x)) for x in outputs["jsonl", True].splitlines()
+             if "name" in json.loads(x)]
     if lines != [json.loads(x) for x in outputs["jsonl", False].splitlines()]:
         failures.append("jsonl: --raw changes the known fields")
-    rows = [without_raw(r) for r in csv.DictReader(io.StringIO(outputs["csv", True], newline=""))]
+    rows = [without_raw(r) for r in csv.DictReader(io.StringIO(outputs["csv", True], newline=""))
+            if r["width"] != ""]
     if rows != list(csv.DictReader(io.StringIO(outputs["csv", False], newline=""))):
         failures.append("csv: --raw changes the known columns")
     known = "file,name,type,width,decimals,value,text,julian,cut"
@@ -108,7 +111,8 @@ def check_unknown(args, folder, failures):
         with open(name, "w", encoding="utf-8", newline="") as o:
             o.write(outputs["csv", raw])
         db = os.path.join(folder, "t%d.db" % raw)
-        script = ".import --csv %s t\nSELECT %s FROM t ORDER BY rowid;\n" % (name, known)
+        script = (".import --csv %s t\nSELECT %s FROM t WHERE width != '' ORDER BY rowid;\n" %
+                  (name, known))
         p = subprocess.run([sqlite3, "-csv", db], input=script.encode(), capture_output=True)
         got[raw] = (p.returncode, p.stdout)
     if got[True] != got[False] or got[False][0] != 0:
