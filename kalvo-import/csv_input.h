@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "importer.h"
-#include "input_buffer.h"
+#include "input.h"
 
 namespace kalvo {
 

@@ -19,13 +19,14 @@ enum Column {
   kHeader,
   kRaw,
   kTail,
+  kEncoding,
   kColumns
 };
 static_assert(sizeof(CsvLayout::at) / sizeof(int) == kColumns);
 
-constexpr const char* kColumnNames[kColumns] = {"file",     "name",   "type", "width",
-                                                "decimals", "value",  "text", "julian",
-                                                "cut",      "header", "raw",  "tail"};
+constexpr const char* kColumnNames[kColumns] = {"file",  "name", "type",    "width", "decimals",
+                                                "value", "text", "julian",  "cut",   "header",
+                                                "raw",   "tail", "encoding"};
 
 }  // namespace
 
@@ -128,6 +129,14 @@ std::string read_csv_record(const std::vector<CsvField>& fields, std::size_t n, 
       p = "column 'raw': " + h;
   } else if (p.empty() && s && !s->empty()) {
     r.has_raw = true;  // raw bytes without a header: refused by the builder
+  }
+  if (const std::string_view* s = text(kEncoding); p.empty() && s) r.encoding = *s;
+  // A file's own record: nothing but the file, its code page and its tail.
+  if (p.empty() && !r.encoding.empty() && r.name.empty() && r.type.empty() && !r.has_width &&
+      !r.has_decimals && !r.has_header) {
+    const CsvField* value = at(kValue);
+    if (value == nullptr || (value->text.empty() && !value->quoted))
+      r.has_name = r.has_type = r.has_value = false;
   }
   if (const std::string_view* s = text(kTail); p.empty() && s && !s->empty()) {
     r.has_tail = true;

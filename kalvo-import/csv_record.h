@@ -13,7 +13,7 @@
 namespace kalvo {
 
 struct CsvLayout {
-  int at[12];  // the field index of each known column, or -1
+  int at[13];  // the field index of each known column, or -1
 };
 
 // The columns that the header row's fields[0, n) name. "" or the problem.

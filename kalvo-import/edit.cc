@@ -1,19 +1,17 @@
-#include "variable_builder.h"
+#include "edit.h"
 
 #include <cstring>
 
-#include "byte_order.h"
-#include "memfile_format.h"
 #include "typed_value.h"
 
 namespace kalvo {
 namespace {
 
 // The typed puts take names of up to 10 bytes, which leave room for the
-// NUL; a name that fills the whole field goes in a header of our own.
-constexpr std::size_t kMaxPutName = kNameSize - 1;
+// NUL, and upper-case them; any other name goes in a header of our own.
+constexpr std::size_t kMaxPutName = 10;
+constexpr std::size_t kMaxName = 11;          // the whole name field
 constexpr std::size_t kMaxText = 0xFFFF - 1;  // the stored length counts the NUL
-constexpr unsigned char kTypeFlag = 0x80;     // set in every real file's type byte
 // What real files hold where a record does not say (D and L: as the
 // applications write them).
 constexpr int kNumberWidth = 10, kNumberDecimals = 2;
@@ -22,26 +20,22 @@ constexpr int kOneByteWidth = 1;
 std::string check_name(const Builder& b, const Record& r, std::string& out) {
   if (std::string p = encode_text(*b.encoder, r.name, b.page_name, out); !p.empty())
     return "name: " + p;
-  if (out.empty()) return "empty name";
-  if (out.size() > kNameSize) return "name longer than 11 bytes";
+  if (out.size() > kMaxName) return "name longer than 11 bytes";
   if (out.find('\0') != std::string::npos) return "name holds a NUL";
   return "";
 }
 
 bool plain_name(const std::string& name) {
-  if (name.size() > kMaxPutName) return false;
+  if (name.empty() || name.size() > kMaxPutName) return false;
   for (char c : name)
     if (c >= 'a' && c <= 'z') return false;
   return true;
 }
 
-void make_header(unsigned char* h, const std::string& name, unsigned char type, int width,
-                 int decimals) {
-  std::memset(h, 0, kHeaderSize);
-  std::memcpy(h + kNameOffset, name.data(), name.size());
-  h[kTypeOffset] = static_cast<unsigned char>(type | kTypeFlag);
-  h[kWidthOffset] = static_cast<unsigned char>(width);
-  h[kDecimalsOffset] = static_cast<unsigned char>(decimals);
+// A header of our own: zeros but for the typed fields.
+void new_header(unsigned char* h, const std::string& name, unsigned char type) {
+  std::memset(h, 0, 32);
+  kalvo_header_edit(h, type, name.c_str(), type == 'C' ? -1 : 0, 0);
 }
 
 // The width and decimals of r, or the fallbacks; each 0 to 255.
@@ -57,59 +51,56 @@ std::string sizes(const Record& r, int& width, int& decimals) {
   return "";
 }
 
-// C: the stored length; the width and decimals say it, less the NUL.
-std::string build_text(const Builder& b, const Record& r, bool keep, Variable& v) {
+// C: the stored length that the width and decimals say, less the NUL; a
+// text that has grown past it grows it. keep: the record's stored header,
+// whose width stands where the record gives none.
+std::string build_text(const Builder& b, const Record& r, bool keep, const kalvo_var* s,
+                       Variable& v) {
   if (r.kind != ValueKind::kString) return "a C value is a text";
   if (std::string p = encode_text(*b.encoder, r.text, b.page_name, v.text); !p.empty()) return p;
   std::size_t len = v.text.size();
   if (len > kMaxText)
     return "text of " + std::to_string(len) + " bytes in the code page, more than 65534";
   if (v.text.find('\0') != std::string::npos) return "text holds a NUL";
-  std::size_t stored = len + 1;
-  if (!keep && (r.has_width || r.has_decimals)) {
-    long long w = r.has_width ? r.width : static_cast<long long>(len) - 1;
-    long long d = r.has_decimals ? r.decimals : 0;
-    if (w < -1 || w > 254 || d < 0 || d > 255)
-      return "a C width is -1 to 254 and its decimals 0 to 255";
-    std::size_t said = static_cast<std::size_t>(d * 256 + w + 1);
-    if (said >= len) stored = said;  // else the text has grown: it wins
-  }
+  long long w = keep ? kalvo_var_width(s) : 0;
+  long long d = keep ? kalvo_var_decimals(s) : 0;
+  if (r.has_width) w = r.width;
+  if (r.has_decimals) d = r.decimals;
+  if (w < -1 || w > 254 || d < 0 || d > 255)
+    return "a C width is -1 to 254 and its decimals 0 to 255";
+  // Without a width of its own or stored, the text's length is the width.
+  std::size_t stored = keep || r.has_width ? static_cast<std::size_t>(d * 256 + w + 1) : len + 1;
+  if (stored < len) stored = len + 1;  // the text has grown: it wins
   if (!keep && stored == len + 1 && plain_name(v.name)) {
     v.via = Via::kText;
     return "";
   }
-  if (!keep) make_header(v.header, v.name, kTypeCharacter, 0, 0);
-  store_u16le(v.header + kWidthOffset, static_cast<std::uint16_t>(stored));
-  v.value = v.text;
-  v.value.resize(stored, '\0');
-  v.via = Via::kRaw;
+  if (!keep) new_header(v.header, v.name, 'C');
+  kalvo_header_edit(v.header, -1, nullptr, static_cast<int>(stored % 256) - 1,
+                    static_cast<int>(stored / 256));
+  v.via = Via::kValue;
   return "";
 }
 
 std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable& v) {
-  int width = type == kTypeNumeric                        ? kNumberWidth
-              : type == kTypeDate || type == kTypeLogical ? kOneByteWidth
-                                                          : 0;
-  int decimals = type == kTypeNumeric ? kNumberDecimals : 0;
+  int width = type == 'N' ? kNumberWidth : type == 'D' || type == 'L' ? kOneByteWidth : 0;
+  int decimals = type == 'N' ? kNumberDecimals : 0;
   if (keep) {
-    width = v.header[kWidthOffset];
-    decimals = v.header[kDecimalsOffset];
+    width = v.width;
+    decimals = v.decimals;
   }
   if (std::string p = sizes(r, width, decimals); !p.empty()) return p;
   bool absent = false;
-  unsigned char bytes[kDoubleValueSize];
-  std::size_t n = 0;
-  if (type == kTypeNumeric || type == kTypeDate) {
+  if (type == 'N' || type == 'D') {
     if (std::string p = record_double(r, type, v.number, absent); !p.empty()) return p;
-    store_f64le(bytes, v.number);
-    n = sizeof bytes;
-  } else if (type == kTypeLogical) {
+  } else if (type == 'L') {
     if (r.kind == ValueKind::kBool) {
       v.logical = r.logical;
-      bytes[0] = r.logical ? 1 : 0;
-      n = 1;
+      v.number = r.logical ? 1 : 0;
     } else if (r.kind == ValueKind::kNull && r.cut) {
       absent = true;
+    } else if (r.kind == ValueKind::kNull) {
+      return "an L value is true or false (null only for a cut value)";
     } else {
       return "an L value is true or false";
     }
@@ -119,18 +110,63 @@ std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable
   v.width = width;
   v.decimals = decimals;
   // The typed puts write D and L as width 1, decimals 0, and names in upper case.
-  bool typed_put = !keep && !absent && plain_name(v.name) &&
-                   (type == kTypeNumeric || ((type == kTypeDate || type == kTypeLogical) &&
-                                             width == kOneByteWidth && decimals == 0));
+  bool typed_put =
+      !keep && !absent && plain_name(v.name) &&
+      (type == 'N' || ((type == 'D' || type == 'L') && width == kOneByteWidth && decimals == 0));
   if (typed_put) {
-    v.via = type == kTypeNumeric ? Via::kNumber : type == kTypeDate ? Via::kDate : Via::kLogical;
+    v.via = type == 'N' ? Via::kNumber : type == 'D' ? Via::kDate : Via::kLogical;
     return "";
   }
-  if (!keep) make_header(v.header, v.name, type, width, decimals);
-  v.header[kWidthOffset] = static_cast<unsigned char>(width);
-  v.header[kDecimalsOffset] = static_cast<unsigned char>(decimals);
-  v.value.assign(reinterpret_cast<const char*>(bytes), absent ? 0 : n);
-  v.via = Via::kRaw;
+  if (!keep) new_header(v.header, v.name, type);
+  kalvo_header_edit(v.header, -1, nullptr, width, decimals);
+  v.value.clear();
+  v.text.clear();
+  v.via = absent ? Via::kRaw : Via::kValue;
+  return "";
+}
+
+// The record's type letter as one byte: what the export writes is the
+// stored byte itself.
+std::string type_letter(const Builder& b, const Record& r, unsigned char& type) {
+  if (std::string_view t = r.type;
+      b.encoder->ascii_same && t.size() == 1 && t[0] > 0 && t[0] < 0x7F) {
+    type = static_cast<unsigned char>(t[0]);
+    return "";
+  }
+  std::string letter;
+  if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
+    return "type: " + p;
+  // A NUL letter is the empty type, as the export writes it.
+  if (letter.size() == 1 && letter[0] == '\0') return "type holds a NUL (the empty type is \"\")";
+  if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
+    return "type '" + std::string(r.type) + "' is not one ASCII letter";
+  type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+  return "";
+}
+
+// The record's stored variable (header and raw bytes) against its typed
+// fields: v is set when they still agree; *keep when the type is the
+// stored one, so that the stored header is edited rather than replaced.
+std::string build_from_stored(const Builder& b, const Record& r, kalvo_var const* s,
+                              unsigned char type, Variable& v, bool& done) {
+  std::memcpy(v.header, r.header, 32);
+  done = raw_matches(b, r, s, v.scratch);
+  if (done) {
+    v.value = r.raw;
+    v.via = Via::kRaw;
+    return "";
+  }
+  if (kalvo_var_type(s) != type) return "";
+  v.width = kalvo_var_width(s);
+  v.decimals = kalvo_var_decimals(s);
+  std::size_t len;
+  const char* name = kalvo_var_name(s, &len);
+  if (same_text(b, r.name, name, len, v.scratch)) {
+    v.name.assign(name, len);
+  } else {
+    if (std::string p = check_name(b, r, v.name); !p.empty()) return p;
+    kalvo_header_edit(v.header, -1, v.name.c_str(), v.width, v.decimals);
+  }
   return "";
 }
 
@@ -142,48 +178,38 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
   if (!r.has_value) return "missing field 'value'";
   if (r.has_raw != r.has_header)
     return r.has_raw ? "'raw' without 'header'" : "'header' without 'raw'";
-  if (r.has_header) {
-    std::size_t want = value_size(r.header);
-    if (r.raw.size() > want)
-      return "raw holds " + std::to_string(r.raw.size()) + " bytes, the header at most " +
-             std::to_string(want);
-    if (raw_matches(b, r, r.header, r.raw, v.scratch)) {
-      std::memcpy(v.header, r.header, kHeaderSize);
-      v.value = r.raw;
-      v.via = Via::kRaw;
-      return "";
-    }
-  }
   unsigned char type = 0;
-  if (std::string_view t = r.type;
-      b.encoder->ascii_same && t.size() == 1 && t[0] > 0 && t[0] < 0x7F) {
-    type = static_cast<unsigned char>(t[0]);  // what the export writes: its own byte
+  if (std::string p = type_letter(b, r, type); !p.empty()) return p;
+  if (!r.has_header) {
+    if (std::string p = check_name(b, r, v.name); !p.empty()) return p;
+    if (type == 'C') return build_text(b, r, false, nullptr, v);
+    return build_fixed(r, type, false, v);
+  }
+  // The stored variable, read back as a file holding it alone.
+  v.stored.assign(reinterpret_cast<const char*>(r.header), 32);
+  v.stored += r.raw;
+  kalvo_reader* reader = nullptr;
+  if (kalvo_open_memory(v.stored.data(), v.stored.size(), &reader) != KALVO_OK)
+    return "out of memory";
+  const kalvo_var* s = nullptr;
+  kalvo_next(reader, &s);
+  std::size_t value_len = 0;
+  kalvo_var_value(s, &value_len);
+  std::string p;
+  bool done = false;
+  bool keep = false;
+  if (value_len < r.raw.size()) {
+    p = "raw holds " + std::to_string(r.raw.size()) + " bytes, the header at most " +
+        std::to_string(value_len);
   } else {
-    std::string letter;
-    if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
-      return "type: " + p;
-    // A NUL letter is the empty type, as the export writes it.
-    if (letter.size() == 1 && letter[0] == '\0') return "type holds a NUL (the empty type is \"\")";
-    if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
-      return "type '" + std::string(r.type) + "' is not one ASCII letter";
-    type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+    p = build_from_stored(b, r, s, type, v, done);
+    keep = !done && kalvo_var_type(s) == type;
   }
-  // Raw bytes of the same type whose value was edited: the header is kept,
-  // but for what the typed fields say.
-  bool keep = r.has_header && header_type(r.header) == type;
-  if (keep) {
-    std::memcpy(v.header, r.header, kHeaderSize);
-    std::size_t len = header_name_length(r.header);
-    if (!same_text(b, r.name, reinterpret_cast<const char*>(r.header), len, v.scratch)) {
-      if (std::string p = check_name(b, r, v.name); !p.empty()) return p;
-      std::memset(v.header + kNameOffset, 0, kNameSize);
-      std::memcpy(v.header + kNameOffset, v.name.data(), v.name.size());
-    }
-  } else if (std::string p = check_name(b, r, v.name); !p.empty()) {
-    return p;
-  }
-  if (type == kTypeCharacter) return build_text(b, r, keep, v);
-  return build_fixed(r, type, keep, v);
+  if (p.empty() && !done && !keep) p = check_name(b, r, v.name);
+  if (p.empty() && !done)
+    p = type == 'C' ? build_text(b, r, keep, s, v) : build_fixed(r, type, keep, v);
+  kalvo_close(reader);
+  return p;
 }
 
 int put_variable(kalvo_writer* w, const Variable& v) {
@@ -196,6 +222,8 @@ int put_variable(kalvo_writer* w, const Variable& v) {
       return kalvo_put_date(w, v.name.c_str(), v.number);
     case Via::kLogical:
       return kalvo_put_logical(w, v.name.c_str(), v.logical ? 1 : 0);
+    case Via::kValue:
+      return kalvo_put_value(w, v.header, v.text.data(), v.text.size(), v.number);
     case Via::kRaw:
       break;
   }

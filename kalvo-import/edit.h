@@ -1,8 +1,9 @@
-// A record turned into the variable that the library writes: through the
-// typed puts where they write exactly what the record says, else as a
-// header and value bytes for kalvo_put_raw.
-#ifndef KALVO_IMPORT_VARIABLE_BUILDER_H_
-#define KALVO_IMPORT_VARIABLE_BUILDER_H_
+// A record turned into the put that writes it: the typed puts where they
+// write exactly what the record says, else the record's stored header with
+// its typed fields edited (kalvo_header_edit) and its value, or its raw
+// bytes unchanged when the typed fields still say what they say.
+#ifndef KALVO_IMPORT_EDIT_H_
+#define KALVO_IMPORT_EDIT_H_
 
 #include <string>
 #include <string_view>
@@ -13,18 +14,19 @@
 
 namespace kalvo {
 
-enum class Via : unsigned char { kRaw, kText, kNumber, kDate, kLogical };
+enum class Via : unsigned char { kRaw, kValue, kText, kNumber, kDate, kLogical };
 
 struct Variable {
   Via via = Via::kRaw;
-  std::string name;             // code-page bytes, for the typed puts
-  std::string text;             // kText
-  double number = 0;            // kNumber, kDate
+  std::string name;             // code-page bytes
+  std::string text;             // kText, kValue of C
+  double number = 0;            // kNumber, kDate, kValue
   int width = 0, decimals = 0;  // kNumber
   bool logical = false;
-  unsigned char header[32];  // kRaw
+  unsigned char header[32];  // kRaw, kValue
   std::string value;         // kRaw: the value bytes
   std::string scratch;       // room for the checks, kept between records
+  std::string stored;        // the record's header and raw bytes, as a file holds them
 };
 
 struct Builder {
@@ -42,4 +44,4 @@ int put_variable(kalvo_writer* w, const Variable& v);
 
 }  // namespace kalvo
 
-#endif  // KALVO_IMPORT_VARIABLE_BUILDER_H_
+#endif  // KALVO_IMPORT_EDIT_H_

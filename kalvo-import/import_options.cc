@@ -76,6 +76,7 @@ OptionStep apply(void* ctx, int key, const std::string& value, std::string& prob
         return OptionStep::kBad;
       }
       (key == kEncoding ? o.encoding : key == kOutput ? o.output : o.directory) = value;
+      if (key == kEncoding) o.encoding_given = true;
       return OptionStep::kGoOn;
     case kHelp:
       o.action = ImportAction::kHelp;

@@ -17,10 +17,11 @@ struct ImportOptions {
   ImportAction action = ImportAction::kImport;
   InputFormat format = InputFormat::kGuess;  // kGuess: told from the first byte
   std::string encoding = "CP437";
-  std::string output;       // -o FILE
-  std::string directory;    // --directory DIR
-  std::string input = "-";  // "-" is standard input
-  std::string problem;      // for kUsageError
+  bool encoding_given = false;  // -e named it: the input may not name another
+  std::string output;           // -o FILE
+  std::string directory;        // --directory DIR
+  std::string input = "-";      // "-" is standard input
+  std::string problem;          // for kUsageError
 };
 
 // --format/-f, --encoding/-e, --output/-o, --directory/-d, --help/-h and

@@ -94,6 +94,9 @@ int import_main(const std::vector<Word>& words) {
   encoder_init(g_encoder, page);
   im.builder.encoder = &g_encoder;
   im.builder.page_name = options.encoding;
+  im.encoder = &g_encoder;
+  im.page = page;
+  im.page_given = options.encoding_given;
 
   InputFormat format = options.format;
   if (format == InputFormat::kGuess) format = guess_format(in);
@@ -114,7 +117,7 @@ int import_main(const std::vector<Word>& words) {
   if (!problem.empty()) {
     outputs_abort(out);
     print_error(problem);
-    return 1;
+    return im.page_conflict ? 2 : 1;
   }
   return 0;
 }

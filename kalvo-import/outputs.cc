@@ -1,4 +1,4 @@
-#include "output_set.h"
+#include "outputs.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +28,7 @@ std::string last_part(const std::string& title) {
 
 std::string outputs_begin(OutputSet& o, const std::string& title) {
   ++o.files;
+  o.variables_in_file = 0;
   o.current = nullptr;
   std::string path = o.output;
   std::string key;

@@ -54,7 +54,7 @@ int kalvo_put_value(kalvo_writer* w, const unsigned char header[32], const char*
   switch (header_type(header)) {
     case kTypeCharacter: {
       std::size_t stored = stored_length(header);
-      if ((text == nullptr && len > 0) || (len > 0 && len >= stored) ||
+      if ((text == nullptr && len > 0) || len > stored ||
           (len > 0 && std::memchr(text, 0, len) != nullptr))
         return KALVO_ERR_ARGUMENT;
       if (writer_emit(w, header, kHeaderSize) != KALVO_OK) return w->status;

@@ -60,8 +60,6 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
       {"width not an integer", "in.jsonl",
        jsonl_record("\"name\":\"X\",\"type\":\"N\",\"width\":1.5,\"value\":1"),
        "variable X: field 'width' is not an integer"},
-      {"empty name", "in.jsonl", jsonl_record("\"name\":\"\",\"type\":\"L\",\"value\":true"),
-       "in.jsonl:1:1: variable : empty name"},
       {"long name", "in.jsonl",
        jsonl_record("\"name\":\"TWELVE_CHARS\",\"type\":\"L\",\"value\":true"),
        "in.jsonl:1:1: variable TWELVE_CHARS: name longer than 11 bytes"},

@@ -253,8 +253,9 @@ KALVO_API int kalvo_header_edit(unsigned char header[32], int type, const char *
 
 /* Since 1.2. A variable of the 32 header bytes as given and the value its
  * type letter asks for, as the typed puts write it: for C the len bytes of
- * text (no NUL, fewer than the stored length, none when that is 0; text
- * may be NULL when len is 0) and zeros up to the stored length; for N and D number; for L one byte,
+ * text (no NUL, at most the stored length; text may be NULL when len is
+ * 0) and zeros up to the stored length (a text that fills it has no NUL,
+ * as some files hold); for N and D number; for L one byte,
  * 1 when number is not 0, else 0; for any other type no value bytes (text
  * and number are not used). KALVO_ERR_ARGUMENT, writing nothing, for a
  * NULL header or a text that does not fit, or after a cut value or the

@@ -117,16 +117,16 @@ TEST(ApiPutValue, RefusesATextThatDoesNotFitAndWritesNothing) {
   ASSERT_EQ(kalvo_create_callback(sink_write, &sink, &w), KALVO_OK);
   unsigned char c[32];
   leftover_header(c, 'C');
-  ASSERT_EQ(kalvo_header_edit(c, -1, nullptr, 4, 0), KALVO_OK);  // room for 4 bytes and the NUL
-  EXPECT_EQ(kalvo_put_value(w, c, "Smith", 5, 0), KALVO_ERR_ARGUMENT);
+  ASSERT_EQ(kalvo_header_edit(c, -1, nullptr, 4, 0), KALVO_OK);  // a stored length of 5
+  EXPECT_EQ(kalvo_put_value(w, c, "Smiths", 6, 0), KALVO_ERR_ARGUMENT);
   EXPECT_EQ(kalvo_put_value(w, c, "a\0b", 3, 0), KALVO_ERR_ARGUMENT);
   EXPECT_EQ(kalvo_put_value(w, c, nullptr, 1, 0), KALVO_ERR_ARGUMENT);
   EXPECT_EQ(kalvo_put_value(w, nullptr, "", 0, 0), KALVO_ERR_ARGUMENT);
-  EXPECT_EQ(kalvo_put_value(w, c, "Smit", 4, 0), KALVO_OK);
+  EXPECT_EQ(kalvo_put_value(w, c, "Smith", 5, 0), KALVO_OK);  // fills it: no NUL
   ASSERT_EQ(kalvo_put_tail(w, "\x1a", 1), KALVO_OK);
   EXPECT_EQ(kalvo_put_value(w, c, "", 0, 0), KALVO_ERR_ARGUMENT);
   ASSERT_EQ(kalvo_commit(w), KALVO_OK);
-  EXPECT_EQ(sink.bytes.size(), 32 + 5 + 1u);
+  EXPECT_EQ(sink.bytes, std::string(reinterpret_cast<char*>(c), 32) + "Smith\x1a");
   EXPECT_EQ(kalvo_put_value(nullptr, c, "", 0, 0), KALVO_ERR_ARGUMENT);
 }
 
