@@ -31,7 +31,7 @@ std::string take_row(CsvReader& s, std::size_t n, std::size_t row_line) {
   return p.empty() ? "" : place(s, row_line) + about(s.r) + p;
 }
 
-enum class Read : unsigned char { kRow, kMore, kFailed };
+enum class Read : unsigned char { kRow, kBlank, kMore, kFailed };
 
 // The next row of the buffer, read and imported (the header row: read as
 // the layout).
@@ -48,6 +48,9 @@ Read read_row(CsvReader& s, bool have_layout, std::string& problem) {
   }
   in.begin += used;
   s.line += lines;
+  // Blank lines before the header row are no layout.
+  if (!have_layout && n == 1 && s.fields[0].text.empty() && !s.fields[0].quoted)
+    return Read::kBlank;
   problem = have_layout ? take_row(s, n, row_line) : read_csv_layout(s.fields, n, s.layout);
   if (problem.empty()) return Read::kRow;
   if (!have_layout) problem = place(s, row_line) + problem;
@@ -63,6 +66,8 @@ std::string read_rows(CsvReader& s) {
     switch (read_row(s, have_layout, problem)) {
       case Read::kRow:
         have_layout = true;
+        break;
+      case Read::kBlank:
         break;
       case Read::kMore:
         if (in.begin == 0 && in.end >= kInputBufferSize)

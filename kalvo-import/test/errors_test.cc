@@ -85,6 +85,15 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
        jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":true,\"header\":\"" + kHeader32 +
                     "\",\"raw\":\"01\""),
        "in.jsonl:1:1: variable X: raw holds 1 bytes, the header at most 0"},
+      // An input that holds no file at all must not replace the output.
+      {"empty input", "in.jsonl", "", "the input holds no file: nothing was written"},
+      {"blank lines", "in.jsonl", "\n\r\n\n", "the input holds no file: nothing was written"},
+      {"csv header row alone", "in.csv", kCsvHead, "the input holds no file"},
+      {"json without files", "in.json", "[]", "the input holds no file"},
+      {"json file without variables", "in.json", "[{\"file\":\"A\"}]",
+       "in.json:1:14: a file without its field 'variables'"},
+      {"jsonl file without its code page", "in.jsonl", "{\"file\":\"A\",\"tail\":\"1a\"}\n",
+       "in.jsonl:1:1: missing field 'name'"},
       {"two files for -o", "in.jsonl", kLine + replaced_file(kLine),
        "the input holds 2 files; -o takes one (name a folder with --directory)"},
   };
