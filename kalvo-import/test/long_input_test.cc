@@ -1,6 +1,6 @@
-// Inputs long enough to be read in several blocks, and in chunks by the
-// worker threads on a machine with enough cores: the same bytes and the
-// same messages, with the same line numbers, as a short input gives.
+// Inputs long enough to be read in several blocks: the same bytes and the
+// same messages, with the same line numbers, as a short input gives; and
+// what does not fit in a block refused, never read without end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,26 +43,72 @@ std::string long_file(int n) {
   return f + "\x1a";
 }
 
-TEST(ImportLongInput, JsonlAcrossBlocksComesBackByteForByte) {
+TEST(ImportLongInput, AcrossBlocksComesBackByteForByte) {
   const std::string original = long_file(120000);  // about 11 MiB of jsonl
-  for (bool raw : {true, false}) {
-    SCOPED_TRACE(raw ? "raw" : "plain");
-    TempDir dir;
-    dir.put("X.MEM", original);
-    RunOptions to_file;
-    to_file.stdout_to = StdoutTo::kFile;
-    to_file.stdout_file = dir.str() + "/x.jsonl";
-    std::vector<std::string> args = {"--format=jsonl", "X.MEM"};
-    if (raw) args.insert(args.begin(), "--raw");
-    ASSERT_EQ(run_export(dir.str(), args, to_file).status, 0);
-    RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.jsonl"});
-    ASSERT_EQ(i.status, 0) << i.err;
-    if (raw) {
-      EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
-    } else {
-      EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
+  for (const char* format : {"jsonl", "json", "csv"}) {
+    for (bool raw : {true, false}) {
+      SCOPED_TRACE(std::string(format) + (raw ? " raw" : " plain"));
+      TempDir dir;
+      dir.put("X.MEM", original);
+      RunOptions to_file;
+      to_file.stdout_to = StdoutTo::kFile;
+      to_file.stdout_file = dir.str() + "/x.jsonl";
+      std::vector<std::string> args = {std::string("--format=") + format, "X.MEM"};
+      if (raw) args.insert(args.begin(), "--raw");
+      ASSERT_EQ(run_export(dir.str(), args, to_file).status, 0);
+      RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.jsonl"});
+      ASSERT_EQ(i.status, 0) << i.err;
+      if (raw) {
+        EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
+      } else {
+        EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
+      }
     }
   }
+}
+
+// A line, a row or a variable's object longer than the 2 MiB block is
+// refused; a json document that does not begin as the export's is refused
+// at its first byte, even one that never ends.
+TEST(ImportLongInput, WhatDoesNotFitABlockIsRefused) {
+  const std::string text(2 * 1024 * 1024, 'x');
+  const std::string jsonl =
+      "{\"file\":\"A\",\"name\":\"T\",\"type\":\"C\",\"value\":\"" + text + "\"}\n";
+  const struct {
+    const char* format;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"jsonl", jsonl, "in:1:1: line longer than 2097152 bytes"},
+      {"csv", "name,type,value\nT,C," + text + "\n", "in:2: row longer than 2097152 bytes"},
+      {
+          "json",
+          "[{\"file\":\"A\",\"variables\":[\n" + jsonl.substr(0, jsonl.size() - 1) + "]}]",
+          "in:2:",
+      },
+      {"json", "{" + text, "in:1:1: not an array of files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    TempDir dir;
+    dir.put("in", c.input);
+    RunOptions limited;
+    limited.timeout_seconds = 20;
+    RunResult r =
+        run_import(dir.str(), {std::string("-f") + c.format, "-o", "Y.MEM", "in"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("kalvo-import: " + c.message), 0u) << r.err.substr(0, 200);
+    EXPECT_EQ(read_bytes(dir.str() + "/Y.MEM"), "<none>");
+  }
+#ifndef _WIN32
+  // Zero bytes for ever: refused at the first.
+  TempDir dir;
+  RunOptions limited;
+  limited.timeout_seconds = 10;
+  RunResult r = run_import(dir.str(), {"-f", "json", "-o", "Y.MEM", "/dev/zero"}, limited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("kalvo-import: /dev/zero:1:1: not an array of files"), 0u) << r.err;
+#endif
 }
 
 std::string number_line(int i) {
