@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.read_ctx = &source;
     std::string problem = format == 0   ? import_json(in, im)
                           : format == 1 ? import_jsonl(in, im)
-                                        : import_csv(in, im);
+                                        : import_csv(in, im, CsvDialect{});
     if (problem.empty()) problem = importer_finish(im);
     if (problem.empty()) problem = outputs_commit(im.outputs);
     if (!problem.empty()) {

@@ -8,6 +8,7 @@ namespace {
 struct CsvReader {
   InputBuffer& in;
   Importer& im;
+  CsvSyntax syntax;
   std::vector<CsvField> fields;
   CsvLayout layout;
   Record r;
@@ -38,8 +39,8 @@ enum class Read : unsigned char { kRow, kBlank, kMore, kFailed };
 Read read_row(CsvReader& s, bool have_layout, std::string& problem) {
   InputBuffer& in = s.in;
   std::size_t used = 0, lines = 0, n = 0;
-  CsvRow row = read_csv_row(in.data + in.begin, in.end - in.begin, in.eof, s.fields, n, &used,
-                            &lines, &problem);
+  CsvRow row = read_csv_row(s.syntax, in.data + in.begin, in.end - in.begin, in.eof, s.fields, n,
+                            &used, &lines, &problem);
   if (row == CsvRow::kMore) return Read::kMore;
   std::size_t row_line = s.line;
   if (row == CsvRow::kBad) {
@@ -57,9 +58,8 @@ Read read_row(CsvReader& s, bool have_layout, std::string& problem) {
   return Read::kFailed;
 }
 
-std::string read_rows(CsvReader& s) {
+std::string read_rows(CsvReader& s, bool have_layout) {
   InputBuffer& in = s.in;
-  bool have_layout = false;
   for (;;) {
     if (in.begin == in.end && in.eof) break;
     std::string problem;
@@ -85,9 +85,12 @@ std::string read_rows(CsvReader& s) {
 
 }  // namespace
 
-std::string import_csv(InputBuffer& in, Importer& im) {
-  CsvReader s{in, im, {}, {}, {}, 1};
-  return read_rows(s);
+std::string import_csv(InputBuffer& in, Importer& im, const CsvDialect& dialect) {
+  CsvReader s{in, im, csv_syntax(dialect.delimiter), {}, {}, {}, 1};
+  s.layout.has_null = dialect.has_null;
+  s.layout.null_text = dialect.null_text;
+  if (!dialect.header) csv_export_layout(s.layout);
+  return read_rows(s, !dialect.header);
 }
 
 }  // namespace kalvo

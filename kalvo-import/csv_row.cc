@@ -1,19 +1,16 @@
-#include <array>
-
 #include "csv_input.h"
 
 namespace kalvo {
+
+CsvSyntax csv_syntax(char delimiter) {
+  CsvSyntax s{};
+  s.delimiter = delimiter;
+  s.stops[static_cast<unsigned char>(delimiter)] = true;
+  s.stops['\n'] = s.stops['"'] = s.stops['\r'] = true;
+  return s;
+}
+
 namespace {
-
-// The bytes at which an unquoted field's plain run stops: its ends, a
-// quote (refused there), and a CR (which ends it only before an LF).
-constexpr std::array<bool, 256> kStops = [] {
-  std::array<bool, 256> a{};
-  a[','] = a['\n'] = a['"'] = a['\r'] = true;
-  return a;
-}();
-
-bool stops(char c) { return kStops[static_cast<unsigned char>(c)]; }
 
 // The quoted field whose text begins at s[i] (after its opening quote) into
 // f, up to its closing quote; i is left after it.
@@ -49,9 +46,9 @@ CsvRow read_quoted(const char* s, std::size_t n, bool at_end, CsvField& f, std::
 
 }  // namespace
 
-CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvField>& fields,
-                    std::size_t& fields_used, std::size_t* used, std::size_t* lines,
-                    std::string* problem) {
+CsvRow read_csv_row(const CsvSyntax& syntax, const char* s, std::size_t n, bool at_end,
+                    std::vector<CsvField>& fields, std::size_t& fields_used, std::size_t* used,
+                    std::size_t* lines, std::string* problem) {
   fields_used = 0;
   std::size_t i = 0;
   *lines = 0;
@@ -75,7 +72,7 @@ CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvFi
     } else {
       std::size_t start = i;
       for (;;) {
-        while (i < n && !stops(s[i])) ++i;
+        while (i < n && !syntax.stops[static_cast<unsigned char>(s[i])]) ++i;
         // A CR that no LF follows in the buffer is the field's own.
         if (i < n && s[i] == '\r' && !(i + 1 < n && s[i + 1] == '\n')) {
           ++i;
@@ -92,7 +89,7 @@ CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvFi
     if (i == n && !at_end) return CsvRow::kMore;
     if (i + 1 == n && s[i] == '\r' && !at_end) return CsvRow::kMore;
     if (i == n) return whole(i);
-    if (s[i] == ',') {
+    if (s[i] == syntax.delimiter) {
       ++i;
       continue;
     }

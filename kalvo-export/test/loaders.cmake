@@ -37,7 +37,7 @@ endforeach()
 # kalvo-import on the same fixture files: --raw's exact round trip, and its
 # extra fields unseen by the consumers that skip what they do not know.
 if(TARGET kalvo-import)
-  foreach(check roundtrip unknown)
+  foreach(check roundtrip unknown pandas)
     set(name kalvo_import_loaders.${check})
     if(KALVO_PYTHON3)
       add_test(NAME ${name}
