@@ -98,7 +98,7 @@ bool read_value(const CsvField& f, Record& r, std::string& p) {
   if (r.type == "N") {
     r.kind = ValueKind::kNumber;
     if (parse_number(f.text.data(), f.text.size(), r.number)) return true;
-    p = "value is not a number";
+    p = number_problem(f.text.data(), f.text.size(), "value");
     return false;
   }
   if (r.type == "L") {
@@ -140,7 +140,8 @@ std::string read_csv_record(const std::vector<CsvField>& fields, std::size_t n, 
   if (const std::string_view* s = text(kText); p.empty() && s) r.special = *s;
   if (const std::string_view* s = text(kJulian); p.empty() && s && !s->empty()) {
     r.has_julian = true;
-    if (!parse_number(s->data(), s->size(), r.julian)) p = "column 'julian' is not a number";
+    if (!parse_number(s->data(), s->size(), r.julian))
+      p = number_problem(s->data(), s->size(), "column 'julian'");
   }
   if (const std::string_view* s = text(kCut); p.empty() && s && !s->empty())
     boolean(*s, "cut", r.cut, p);

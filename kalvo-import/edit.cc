@@ -180,6 +180,10 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
     return r.has_raw ? "'raw' without 'header'" : "'header' without 'raw'";
   unsigned char type = 0;
   if (std::string p = type_letter(b, r, type); !p.empty()) return p;
+  // A stored letter may be any byte; a typed one is the export's.
+  if (!r.has_header && (type == 'c' || type == 'n' || type == 'd' || type == 'l'))
+    return std::string("type '") + static_cast<char>(type) +
+           "': the type letters are upper case ('" + static_cast<char>(type - 'a' + 'A') + "')";
   if (!r.has_header) {
     if (std::string p = check_name(b, r, v.name); !p.empty()) return p;
     if (type == 'C') return build_text(b, r, false, nullptr, v);

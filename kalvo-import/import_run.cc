@@ -130,6 +130,7 @@ int import_main(const std::vector<Word>& words) {
     print_error(problem);
     return im.page_conflict ? 2 : 1;
   }
+  for (const std::string& w : im.warnings) print_error("warning: " + w);
   return 0;
 }
 

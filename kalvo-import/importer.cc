@@ -43,7 +43,26 @@ std::string importer_encoding(Importer& im, std::string_view name) {
   return "";
 }
 
+namespace {
+
+// The names of a file's first variables: files may hold two of one name,
+// which are both written, and told. The check stops after kNamesChecked
+// names, so that a file of millions keeps the memory small.
+constexpr std::size_t kNamesChecked = 4096;
+
+void note_name(Importer& im, std::string_view name) {
+  // Array elements have no name of their own.
+  if (name.empty() || im.names.size() >= kNamesChecked) return;
+  if (im.names.emplace(name).second) return;
+  if (im.warnings.size() < kNamesChecked)
+    im.warnings.push_back("file '" + im.title + "': two variables named '" + std::string(name) +
+                          "' (each is written)");
+}
+
+}  // namespace
+
 std::string importer_begin_file(Importer& im, const std::string& title) {
+  im.names.clear();
   im.in_file = true;
   im.tailed = false;
   im.title = title;
@@ -92,6 +111,7 @@ std::string importer_record(Importer& im, const Record& r, bool grouped) {
   if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
   if (std::string p = put_built(im, im.variable); !p.empty()) return p;
   ++im.outputs.variables_in_file;
+  note_name(im, r.name);
   if (im.written != nullptr) im.written(im.written_ctx, r);
   if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
   return "";

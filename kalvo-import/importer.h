@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "edit.h"
 #include "outputs.h"
@@ -24,8 +26,10 @@ struct Importer {
   Encoder* encoder = nullptr;
   CodePage page;
   bool page_given = false;
-  bool page_conflict = false;  // the input's code page is not -e's: a usage error
-  std::string said_page;       // the last code page the input named
+  bool page_conflict = false;             // the input's code page is not -e's: a usage error
+  std::string said_page;                  // the last code page the input named
+  std::unordered_set<std::string> names;  // the current file's, as far as they are checked
+  std::vector<std::string> warnings;      // printed once the whole input was written
   // Told of each record once it was written (the fuzzer's check).
   void (*written)(void* ctx, const Record& r) = nullptr;
   void* written_ctx = nullptr;

@@ -53,7 +53,12 @@ std::string hex_to_bytes(const char* s, std::size_t n, std::string& out);
 
 // Parses the whole of s as a double written as JSON writes numbers, exactly
 // (the nearest double, as std::from_chars reads it). False when s is not one.
+// A number too small for a double is its nearest one (0 or a subnormal).
 bool parse_number(const char* s, std::size_t n, double& out);
+
+// Why s[0, n), which parse_number refused, is no number: "WHAT is not a
+// number", or "WHAT TEXT is out of the range of a double".
+std::string number_problem(const char* s, std::size_t n, const std::string& what);
 
 }  // namespace kalvo
 

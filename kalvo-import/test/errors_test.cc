@@ -94,6 +94,21 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
        "in.json:1:14: a file without its field 'variables'"},
       {"jsonl file without its code page", "in.jsonl", "{\"file\":\"A\",\"tail\":\"1a\"}\n",
        "in.jsonl:1:1: missing field 'name'"},
+      {"number beyond a double", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"N\",\"value\":1e400"),
+       "variable X: field 'value' 1e400 is out of the range of a double"},
+      {"csv number beyond a double", "in.csv", kCsvHead + "A,X,N,10,2,-1e400,,,false\n",
+       "in.csv:2: variable X: value -1e400 is out of the range of a double"},
+      {"lower-case type letter", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"c\",\"value\":\"a\""),
+       "in.jsonl:1:1: variable X: type 'c': the type letters are upper case ('C')"},
+      {"duplicated key", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":true,\"value\":false"),
+       "variable X: duplicated key 'value'"},
+      {"duplicated key of a file", "in.json", "[{\"file\":\"A\",\"file\":\"B\",\"variables\":[]}]",
+       "in.json:1:14: duplicated key 'file'"},
+      {"duplicated column", "in.csv", "name,type,value,type\nX,L,true,N\n",
+       "in.csv:1: column 'type' twice in the header row"},
       {"two files for -o", "in.jsonl", kLine + replaced_file(kLine),
        "the input holds 2 files; -o takes one (name a folder with --directory)"},
   };
@@ -115,6 +130,28 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
                 existing ? 2 : 1);
     }
   }
+}
+
+// What files hold is written, though a typed put would refuse it: an empty
+// name (an array's elements have one), two variables of one name (told),
+// and a number too small for a double (its nearest, 0).
+TEST(ImportErrors, WhatFilesHoldIsWritten) {
+  TempDir dir;
+  dir.put("in.jsonl", jsonl_record("\"name\":\"\",\"type\":\"L\",\"value\":true") +
+                          jsonl_record("\"name\":\"\",\"type\":\"L\",\"value\":false") +
+                          jsonl_record("\"name\":\"X\",\"type\":\"N\",\"value\":1e-400") +
+                          jsonl_record("\"name\":\"X\",\"type\":\"N\",\"value\":-2"));
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "kalvo-import: warning: file 'A.MEM': two variables named 'X' (each is written)\n");
+  EXPECT_EQ(listing_body(dir.str(), "OUT.MEM"),
+            "            L    1    0  .T.\n"
+            "            L    1    0  .F.\n"
+            "X           N   10    2  0.000000\n"
+            "X           N   10    2  -2.000000\n");
+  std::string out = read_bytes(dir.str() + "/OUT.MEM");
+  EXPECT_EQ(out.substr(3 * 32 + 2, 8), std::string(8, '\0'));  // +0.0, not a subnormal
 }
 
 TEST(ImportErrors, OutputThatIsTheInputIsBadUsage) {
