@@ -94,6 +94,30 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
        "in.json:1:14: a file without its field 'variables'"},
       {"jsonl file without its code page", "in.jsonl", "{\"file\":\"A\",\"tail\":\"1a\"}\n",
        "in.jsonl:1:1: missing field 'name'"},
+      {"csv row of one quoted empty field", "in.csv", kCsvHead + "\"\"\n",
+       "in.csv:2: missing field 'name'"},
+      {"quoted empty date", "in.csv", kCsvHead + "A,X,D,8,0,\"\",,,false\n",
+       "in.csv:2: variable X: bad date ''"},
+      {"width with trailing junk", "in.csv", kCsvHead + "A,X,N,10x,2,1,,,false\n",
+       "in.csv:2: variable X: column 'width' is not an integer"},
+      {"decimals with a fraction", "in.csv", kCsvHead + "A,X,N,10,2.5,1,,,false\n",
+       "in.csv:2: variable X: column 'decimals' is not an integer"},
+      {"date with trailing characters", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"D\",\"value\":\"1990-01-01x\""),
+       "in.jsonl:1:1: variable X: bad date '1990-01-01x'"},
+      {"julian inside the calendar", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"D\",\"value\":null,\"julian\":2451545"),
+       "variable X: julian inside the calendar's range: give the date itself"},
+      {"null logical without cut", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":null"),
+       "variable X: an L value is true or false (null only for a cut value)"},
+      {"character beyond U+FFFF", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"C\",\"value\":\"a\xf0\x9f\x98\x80\""),
+       "variable X: character U+1F600 is not in code page CP437"},
+      {"overlong UTF-8 in csv", "in.csv",
+       kCsvHead + "A,X,C,4,0,a\xc0\xaf"
+                  "b,,,false\n",
+       "in.csv:2: variable X: invalid UTF-8"},
       {"number beyond a double", "in.jsonl",
        jsonl_record("\"name\":\"X\",\"type\":\"N\",\"value\":1e400"),
        "variable X: field 'value' 1e400 is out of the range of a double"},
@@ -154,6 +178,13 @@ TEST(ImportErrors, WhatFilesHoldIsWritten) {
   EXPECT_EQ(out.substr(3 * 32 + 2, 8), std::string(8, '\0'));  // +0.0, not a subnormal
 }
 
+TEST(ImportErrors, MissingInputIsStatusOne) {
+  TempDir dir;
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "nothere.jsonl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvo-import: nothere.jsonl: No such file or directory\n");
+}
+
 TEST(ImportErrors, OutputThatIsTheInputIsBadUsage) {
   TempDir dir;
   dir.put("in.jsonl", kLine);
@@ -165,6 +196,14 @@ TEST(ImportErrors, OutputThatIsTheInputIsBadUsage) {
   ASSERT_EQ(symlink("in.jsonl", (dir.str() + "/link").c_str()), 0);
   EXPECT_EQ(run_import(dir.str(), {"-o", "link", "in.jsonl"}).status, 2);
   EXPECT_EQ(read_bytes(dir.str() + "/in.jsonl"), kLine);
+  // --directory: a file whose last part names the input.
+  const std::string own =
+      "{\"file\":\"C:/X/in.jsonl\",\"name\":\"X\",\"type\":\"L\",\"value\":true}\n";
+  dir.put("in.jsonl", own);
+  r = run_import(dir.str(), {"--directory", ".", "in.jsonl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the output ./in.jsonl is the input"), std::string::npos) << r.err;
+  EXPECT_EQ(read_bytes(dir.str() + "/in.jsonl"), own);
 }
 
 TEST(ImportErrors, MissingOrReadOnlyFolderAndFullDisk) {

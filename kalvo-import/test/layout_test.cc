@@ -64,6 +64,21 @@ TEST(ImportLayout, EditsKeepTheWidthUnlessTheyCannot) {
   }
 }
 
+// Beside raw bytes: a name edited shorter is the new name, a character
+// after 7 ASCII bytes is encoded (not copied as UTF-8).
+TEST(ImportLayout, EditsBesideRawBytesAreWritten) {
+  TempDir dir;
+  dir.put("X.MEM", example_sample());
+  RunResult e = run_export(dir.str(), {"--raw", "-fjsonl", "X.MEM"});
+  ASSERT_EQ(e.status, 0) << e.err;
+  std::string text = replaced(e.out, "\"name\":\"CUSTNAME\"", "\"name\":\"CUST\"");
+  dir.put("x.txt", replaced(text, "\"Smith & Co\"", "\"Smith &\xc3\xa9\""));  // é
+  RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.txt"});
+  ASSERT_EQ(i.status, 0) << i.err;
+  std::string body = listing_body(dir.str(), "Y.MEM");
+  EXPECT_NE(body.find("CUST        C   20    0  Smith &\x82\n"), std::string::npos) << body;
+}
+
 // Files without variables (empty, or only a tail) among others, through
 // every format and --directory: each comes back byte for byte.
 TEST(ImportLayout, FilesWithoutVariablesComeBackUnderAFolder) {

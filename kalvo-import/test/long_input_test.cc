@@ -3,6 +3,7 @@
 // what does not fit in a block refused, never read without end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "memfile_builder.h"
@@ -165,24 +166,51 @@ TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
   }
 }
 
-// Every change of file begins a new one, at the edge of a chunk or block
-// as anywhere else: -o counts them all.
-TEST(ImportLongInput, JsonlFilesChangingThroughoutAreAllCounted) {
-  std::string input;
-  int files = 0;
-  for (int i = 0; i < 60000; ++i) {
-    // Runs of 1 to 13 records.
-    if (i % 14 == 0 || i % 14 == (i / 14) % 13 + 1) ++files;
-    std::string line = number_line(i);
-    if (files % 2 == 0) line.replace(line.find("A.MEM"), 5, "B.MEM");
-    input += line;
+// Every change of file begins a new one, at the edge of a block as
+// anywhere else: -o counts them all, in jsonl and in csv.
+TEST(ImportLongInput, FilesChangingThroughoutAreAllCounted) {
+  for (bool csv : {false, true}) {
+    SCOPED_TRACE(csv ? "csv" : "jsonl");
+    std::string input = csv ? "file,name,type,width,decimals,value\n" : "";
+    int files = 0;
+    for (int i = 0; i < 60000; ++i) {
+      // Runs of 1 to 13 records.
+      if (i % 14 == 0 || i % 14 == (i / 14) % 13 + 1) ++files;
+      std::string line =
+          csv ? numbered("A.MEM,N", i) + ",N,10,2," + std::to_string(i) + "\n" : number_line(i);
+      if (files % 2 == 0) line.replace(line.find("A.MEM"), 5, "B.MEM");
+      input += line;
+    }
+    TempDir dir;
+    dir.put("in", input);
+    RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kalvo-import: the input holds " + std::to_string(files) +
+                         " files; -o takes one (name a folder with --directory)\n");
   }
+}
+
+// A CR LF row whose quoted last field closes on the block's last byte, the
+// CR, with its LF the first of the next.
+TEST(ImportLongInput, CrLfRowSplitBetweenItsCrAndLfAtTheBlocksEnd) {
+  const std::size_t block = 2 * 1024 * 1024;
+  std::string input = "name,type,value\r\n";
+  int rows = 0;
+  while (input.size() + 100 < block) input += numbered("V", rows++) + ",C,\"text\"\r\n";
+  // The last row before the edge: padded so that its CR is byte block - 1.
+  std::string head = numbered("V", rows++) + ",C,\"";
+  std::size_t pad = block - 1 - input.size() - head.size() - 1;
+  input += head + std::string(pad, 'p') + "\"\r\n" + numbered("V", rows++) + ",C,\"last\"\r\n";
+  ASSERT_EQ(input[block - 1], '\r');
+  ASSERT_EQ(input[block], '\n');
   TempDir dir;
-  dir.put("in.jsonl", input);
-  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "kalvo-import: the input holds " + std::to_string(files) +
-                       " files; -o takes one (name a folder with --directory)\n");
+  dir.put("in.csv", input);
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string body = listing_body(dir.str(), "OUT.MEM");
+  EXPECT_EQ(static_cast<int>(std::count(body.begin(), body.end(), '\n')), rows);
+  EXPECT_NE(body.find(std::string(pad, 'p')), std::string::npos);
+  EXPECT_EQ(body.substr(body.size() - 5), "last\n");
 }
 
 }  // namespace
