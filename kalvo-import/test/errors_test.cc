@@ -112,8 +112,8 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
        jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":null"),
        "variable X: an L value is true or false (null only for a cut value)"},
       {"character beyond U+FFFF", "in.jsonl",
-       jsonl_record("\"name\":\"X\",\"type\":\"C\",\"value\":\"a\xf0\x9f\x98\x80\""),
-       "variable X: character U+1F600 is not in code page CP437"},
+       jsonl_record("\"name\":\"X\",\"type\":\"C\",\"value\":\"a\xf0\x90\x83\xa9\""),
+       "variable X: character U+100E9 is not in code page CP437"},
       {"overlong UTF-8 in csv", "in.csv",
        kCsvHead + "A,X,C,4,0,a\xc0\xaf"
                   "b,,,false\n",
