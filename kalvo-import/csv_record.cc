@@ -58,6 +58,16 @@ namespace {
 // An integer; "10.0" too, as a spreadsheet or pandas writes a column of
 // integers that has an empty field.
 bool integer(std::string_view s, const char* what, long long& out, std::string& p) {
+  // Up to 3 digits, what widths and decimals are: read here.
+  if (!s.empty() && s.size() <= 3) {
+    long long x = 0;
+    std::size_t k = 0;
+    while (k < s.size() && s[k] >= '0' && s[k] <= '9') x = x * 10 + (s[k++] - '0');
+    if (k == s.size()) {
+      out = x;
+      return true;
+    }
+  }
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   const char* last = s.data() + s.size();
   if (ec == std::errc() && end + 1 < last && *end == '.') {
@@ -73,6 +83,10 @@ bool integer(std::string_view s, const char* what, long long& out, std::string& 
 // true and false as the export writes them, as spreadsheets and pandas
 // write them back (True, TRUE), and as the listing shows them (.T.).
 bool boolean(std::string_view s, const char* what, bool& out, std::string& p) {
+  if (s == "false" || s == "true") {
+    out = s[0] == 't';
+    return true;
+  }
   for (const char* t : {"true", "True", "TRUE", ".T.", ".t."})
     if (s == t) return out = true;
   for (const char* f : {"false", "False", "FALSE", ".F.", ".f."}) {

@@ -7,6 +7,9 @@ CsvSyntax csv_syntax(char delimiter) {
   s.delimiter = delimiter;
   s.stops[static_cast<unsigned char>(delimiter)] = true;
   s.stops['\n'] = s.stops['"'] = s.stops['\r'] = true;
+  // The NUL after the bytes (the buffer's padding) ends a plain run
+  // without a bound check; one inside a field is the field's own.
+  s.stops[0] = true;
   return s;
 }
 
@@ -52,39 +55,50 @@ CsvRow read_csv_row(const CsvSyntax& syntax, const char* s, std::size_t n, bool 
   fields_used = 0;
   std::size_t i = 0;
   *lines = 0;
+  bool owned = false;
   // The copied texts are pointed to once the row is whole: the vector may
   // move its fields while it grows.
   auto whole = [&](std::size_t bytes) {
-    for (std::size_t k = 0; k < fields_used; ++k)
+    for (std::size_t k = 0; owned && k < fields_used; ++k)
       if (fields[k].owned) fields[k].text = fields[k].own;
     *used = bytes;
     return CsvRow::kRow;
   };
+  const bool* stops = syntax.stops;
   for (;;) {
     if (fields_used == fields.size()) fields.emplace_back();
     CsvField& f = fields[fields_used++];
-    f.text = {};
-    f.quoted = f.owned = false;
-    if (i < n && s[i] == '"') {
+    if (s[i] == '"' && i < n) {
       f.quoted = true;
+      f.owned = false;
       ++i;
       if (CsvRow r = read_quoted(s, n, at_end, f, i, lines, problem); r != CsvRow::kRow) return r;
+      owned |= f.owned;
     } else {
+      f.quoted = f.owned = false;
       std::size_t start = i;
       for (;;) {
-        while (i < n && !syntax.stops[static_cast<unsigned char>(s[i])]) ++i;
-        // A CR that no LF follows in the buffer is the field's own.
-        if (i < n && s[i] == '\r' && !(i + 1 < n && s[i + 1] == '\n')) {
+        // s[n] is the buffer's zeroed padding: a stop.
+        while (!stops[static_cast<unsigned char>(s[i])]) ++i;
+        if (i >= n) break;
+        // A NUL, or a CR that no LF follows in the buffer, is the field's own.
+        if (s[i] == 0 || (s[i] == '\r' && !(i + 1 < n && s[i + 1] == '\n'))) {
           ++i;
           continue;
         }
         break;
       }
+      if (i > n) i = n;
+      f.text = std::string_view(s + start, i - start);
+      // The common case: the next field follows.
+      if (i < n && s[i] == syntax.delimiter) {
+        ++i;
+        continue;
+      }
       if (i < n && s[i] == '"') {
         *problem = "quote inside an unquoted field";
         return CsvRow::kBad;
       }
-      f.text = std::string_view(s + start, i - start);
     }
     if (i == n && !at_end) return CsvRow::kMore;
     if (i + 1 == n && s[i] == '\r' && !at_end) return CsvRow::kMore;

@@ -18,6 +18,15 @@ constexpr int kNumberWidth = 10, kNumberDecimals = 2;
 constexpr int kOneByteWidth = 1;
 
 std::string check_name(const Builder& b, const Record& r, std::string& out) {
+  // Most names: ASCII without a NUL, copied as they are.
+  if (b.encoder->ascii_same && r.name.size() <= kMaxName) {
+    bool plain = true;
+    for (char c : r.name) plain &= c > 0 && c < 0x7F;
+    if (plain) {
+      out.assign(r.name.data(), r.name.size());
+      return "";
+    }
+  }
   if (std::string p = encode_text(*b.encoder, r.name, b.page_name, out); !p.empty())
     return "name: " + p;
   if (out.size() > kMaxName) return "name longer than 11 bytes";
