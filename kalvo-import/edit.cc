@@ -17,32 +17,33 @@ constexpr std::size_t kMaxText = 0xFFFF - 1;  // the stored length counts the NU
 constexpr int kNumberWidth = 10, kNumberDecimals = 2;
 constexpr int kOneByteWidth = 1;
 
-std::string check_name(const Builder& b, const Record& r, std::string& out) {
+std::string check_name(const Builder& b, const Record& r, VarName& out, std::string& scratch) {
   // Most names: ASCII without a NUL, copied as they are.
   if (b.encoder->ascii_same && r.name.size() <= kMaxName) {
     bool plain = true;
     for (char c : r.name) plain &= c > 0 && c < 0x7F;
     if (plain) {
-      out.assign(r.name.data(), r.name.size());
+      out.set(r.name.data(), r.name.size());
       return "";
     }
   }
-  if (std::string p = encode_text(*b.encoder, r.name, b.page_name, out); !p.empty())
+  if (std::string p = encode_text(*b.encoder, r.name, b.page_name, scratch); !p.empty())
     return "name: " + p;
-  if (out.size() > kMaxName) return "name longer than 11 bytes";
-  if (out.find('\0') != std::string::npos) return "name holds a NUL";
+  if (scratch.size() > kMaxName) return "name longer than 11 bytes";
+  if (scratch.find('\0') != std::string::npos) return "name holds a NUL";
+  out.set(scratch.data(), scratch.size());
   return "";
 }
 
-bool plain_name(const std::string& name) {
-  if (name.empty() || name.size() > kMaxPutName) return false;
-  for (char c : name)
-    if (c >= 'a' && c <= 'z') return false;
+bool plain_name(const VarName& name) {
+  if (name.len == 0 || name.len > kMaxPutName) return false;
+  for (std::size_t i = 0; i < name.len; ++i)
+    if (name.bytes[i] >= 'a' && name.bytes[i] <= 'z') return false;
   return true;
 }
 
 // A header of our own: zeros but for the typed fields.
-void new_header(unsigned char* h, const std::string& name, unsigned char type) {
+void new_header(unsigned char* h, const VarName& name, unsigned char type) {
   std::memset(h, 0, 32);
   kalvo_header_edit(h, type, name.c_str(), type == 'C' ? -1 : 0, 0);
 }
@@ -171,9 +172,9 @@ std::string build_from_stored(const Builder& b, const Record& r, kalvo_var const
   std::size_t len;
   const char* name = kalvo_var_name(s, &len);
   if (same_text(b, r.name, name, len, v.scratch)) {
-    v.name.assign(name, len);
+    v.name.set(name, len);
   } else {
-    if (std::string p = check_name(b, r, v.name); !p.empty()) return p;
+    if (std::string p = check_name(b, r, v.name, v.scratch); !p.empty()) return p;
     kalvo_header_edit(v.header, -1, v.name.c_str(), v.width, v.decimals);
   }
   return "";
@@ -194,7 +195,7 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
     return std::string("type '") + static_cast<char>(type) +
            "': the type letters are upper case ('" + static_cast<char>(type - 'a' + 'A') + "')";
   if (!r.has_header) {
-    if (std::string p = check_name(b, r, v.name); !p.empty()) return p;
+    if (std::string p = check_name(b, r, v.name, v.scratch); !p.empty()) return p;
     if (type == 'C') return build_text(b, r, false, nullptr, v);
     return build_fixed(r, type, false, v);
   }
@@ -218,7 +219,7 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
     p = build_from_stored(b, r, s, type, v, done);
     keep = !done && kalvo_var_type(s) == type;
   }
-  if (p.empty() && !done && !keep) p = check_name(b, r, v.name);
+  if (p.empty() && !done && !keep) p = check_name(b, r, v.name, v.scratch);
   if (p.empty() && !done)
     p = type == 'C' ? build_text(b, r, keep, s, v) : build_fixed(r, type, keep, v);
   kalvo_close(reader);

@@ -5,6 +5,7 @@
 #ifndef KALVO_IMPORT_EDIT_H_
 #define KALVO_IMPORT_EDIT_H_
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,21 @@ namespace kalvo {
 
 enum class Via : unsigned char { kRaw, kValue, kText, kNumber, kDate, kLogical };
 
+// A name in the code page: at most 11 bytes, then a NUL.
+struct VarName {
+  char bytes[12] = {};
+  std::size_t len = 0;
+  void set(const char* s, std::size_t n) {  // n at most 11
+    std::memcpy(bytes, s, n);
+    bytes[n] = 0;
+    len = n;
+  }
+  const char* c_str() const { return bytes; }
+};
+
 struct Variable {
   Via via = Via::kRaw;
-  std::string name;             // code-page bytes
+  VarName name;
   std::string text;             // kText, kValue of C
   double number = 0;            // kNumber, kDate, kValue
   int width = 0, decimals = 0;  // kNumber
