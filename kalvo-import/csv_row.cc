@@ -6,7 +6,8 @@ CsvSyntax csv_syntax(char delimiter) {
   CsvSyntax s{};
   s.delimiter = delimiter;
   s.stops[static_cast<unsigned char>(delimiter)] = true;
-  s.stops['\n'] = s.stops['"'] = s.stops['\r'] = true;
+  s.stops[static_cast<unsigned char>('\n')] = s.stops[static_cast<unsigned char>('"')] =
+      s.stops[static_cast<unsigned char>('\r')] = true;
   // The NUL after the bytes (the buffer's padding) ends a plain run
   // without a bound check; one inside a field is the field's own.
   s.stops[0] = true;

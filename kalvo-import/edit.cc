@@ -78,7 +78,8 @@ std::string build_text(const Builder& b, const Record& r, bool keep, const kalvo
   if (r.has_decimals) d = r.decimals;
   if (w < -1 || w > 254 || d < 0 || d > 255)
     return "a C width is -1 to 254 and its decimals 0 to 255";
-  // Without a width of its own or stored, the text's length is the width.
+  // Without a width of its own or stored, the text's length is the width
+  // (and decimals alone say nothing).
   std::size_t stored = keep || r.has_width ? static_cast<std::size_t>(d * 256 + w + 1) : len + 1;
   if (stored < len) stored = len + 1;  // the text has grown: it wins
   if (!keep && stored == len + 1 && plain_name(v.name)) {

@@ -64,6 +64,8 @@ std::string output_failure(OutputSet& o, int status, kalvo_writer* w) {
   return o.failure = o.current_path + ": " + kalvo_strerror(status);
 }
 
+// The one place where the outputs are put at their paths: each writer is
+// committed (and flushed to disk) on its own, one after another.
 std::string outputs_commit(OutputSet& o) {
   std::string problem;
   for (PendingOutput& p : o.pending) {

@@ -141,8 +141,9 @@ bool raw_matches(const Builder& b, const Record& r, const kalvo_var* v, std::str
   long long width = r.has_width ? r.width : kalvo_var_width(v);
   long long decimals = r.has_decimals ? r.decimals : kalvo_var_decimals(v);
   bool same_sizes = width == kalvo_var_width(v) && decimals == kalvo_var_decimals(v);
-  // A C width and decimals say the stored length; a text that has grown
-  // past it has grown it.
+  // A C width and decimals say the stored length (decimals without a width
+  // say nothing); a text that has grown past it has grown it.
+  if (!same_sizes && type == 'C' && !r.has_width) same_sizes = true;
   if (!same_sizes && type == 'C') {
     kalvo_var_text(v, &len);
     same_sizes = decimals * 256 + width + 1 < static_cast<long long>(len);
