@@ -25,7 +25,7 @@ std::string about(const Record& r) {
 
 // The row in fields[0, n), which began on row_line, imported.
 std::string take_row(CsvReader& s, std::size_t n, std::size_t row_line) {
-  if (n == 1 && s.fields[0].text.empty() && !s.fields[0].quoted) return "";  // an empty line
+  if (n == 1 && s.fields[0].text.empty() && !s.fields[0].quoted) return {};  // an empty line
   record_clear(s.r);
   std::string p = read_csv_record(s.fields, n, s.layout, s.r);
   if (p.empty()) p = importer_record(s.im, s.r, true);
@@ -80,7 +80,7 @@ std::string read_rows(CsvReader& s, bool have_layout) {
         return problem;
     }
   }
-  return "";  // an empty input has no layout, and gives no file at all
+  return {};  // an empty input has no layout, and gives no file at all
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::string read_csv_layout(const std::vector<CsvField>& fields, std::size_t n, 
   }
   for (Column c : {kName, kType, kValue})
     if (l.at[c] < 0) return std::string("no column '") + kColumnNames[c] + "' in the header row";
-  return "";
+  return {};
 }
 
 namespace {

@@ -24,7 +24,7 @@ std::string check_name(const Builder& b, const Record& r, VarName& out, std::str
     for (char c : r.name) plain &= c > 0 && c < 0x7F;
     if (plain) {
       out.set(r.name.data(), r.name.size());
-      return "";
+      return {};
     }
   }
   if (std::string p = encode_text(*b.encoder, r.name, b.page_name, scratch); !p.empty())
@@ -32,7 +32,7 @@ std::string check_name(const Builder& b, const Record& r, VarName& out, std::str
   if (scratch.size() > kMaxName) return "name longer than 11 bytes";
   if (scratch.find('\0') != std::string::npos) return "name holds a NUL";
   out.set(scratch.data(), scratch.size());
-  return "";
+  return {};
 }
 
 bool plain_name(const VarName& name) {
@@ -58,7 +58,7 @@ std::string sizes(const Record& r, int& width, int& decimals) {
     if (r.decimals < 0 || r.decimals > 255) return "decimals out of range (0 to 255)";
     decimals = static_cast<int>(r.decimals);
   }
-  return "";
+  return {};
 }
 
 // C: the stored length that the width and decimals say, less the NUL; a
@@ -84,13 +84,13 @@ std::string build_text(const Builder& b, const Record& r, bool keep, const kalvo
   if (stored < len) stored = len + 1;  // the text has grown: it wins
   if (!keep && stored == len + 1 && plain_name(v.name)) {
     v.via = Via::kText;
-    return "";
+    return {};
   }
   if (!keep) new_header(v.header, v.name, 'C');
   kalvo_header_edit(v.header, -1, nullptr, static_cast<int>(stored % 256) - 1,
                     static_cast<int>(stored / 256));
   v.via = Via::kValue;
-  return "";
+  return {};
 }
 
 std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable& v) {
@@ -126,14 +126,14 @@ std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable
       (type == 'N' || ((type == 'D' || type == 'L') && width == kOneByteWidth && decimals == 0));
   if (typed_put) {
     v.via = type == 'N' ? Via::kNumber : type == 'D' ? Via::kDate : Via::kLogical;
-    return "";
+    return {};
   }
   if (!keep) new_header(v.header, v.name, type);
   kalvo_header_edit(v.header, -1, nullptr, width, decimals);
   v.value.clear();
   v.text.clear();
   v.via = absent ? Via::kRaw : Via::kValue;
-  return "";
+  return {};
 }
 
 // The record's type letter as one byte: what the export writes is the
@@ -142,7 +142,7 @@ std::string type_letter(const Builder& b, const Record& r, unsigned char& type) 
   if (std::string_view t = r.type;
       b.encoder->ascii_same && t.size() == 1 && t[0] > 0 && t[0] < 0x7F) {
     type = static_cast<unsigned char>(t[0]);
-    return "";
+    return {};
   }
   std::string letter;
   if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
@@ -152,7 +152,7 @@ std::string type_letter(const Builder& b, const Record& r, unsigned char& type) 
   if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
     return "type '" + std::string(r.type) + "' is not one ASCII letter";
   type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
-  return "";
+  return {};
 }
 
 // The record's stored variable (header and raw bytes) against its typed
@@ -165,9 +165,9 @@ std::string build_from_stored(const Builder& b, const Record& r, kalvo_var const
   if (done) {
     v.value = r.raw;
     v.via = Via::kRaw;
-    return "";
+    return {};
   }
-  if (kalvo_var_type(s) != type) return "";
+  if (kalvo_var_type(s) != type) return {};
   v.width = kalvo_var_width(s);
   v.decimals = kalvo_var_decimals(s);
   std::size_t len;
@@ -178,7 +178,7 @@ std::string build_from_stored(const Builder& b, const Record& r, kalvo_var const
     if (std::string p = check_name(b, r, v.name, v.scratch); !p.empty()) return p;
     kalvo_header_edit(v.header, -1, v.name.c_str(), v.width, v.decimals);
   }
-  return "";
+  return {};
 }
 
 }  // namespace

@@ -14,17 +14,17 @@ std::string put_tail(Importer& im, std::string_view tail) {
            std::to_string(kMaxTailSize);
   kalvo_writer* w = im.outputs.current;
   im.tailed = true;
-  if (w == nullptr) return "";
+  if (w == nullptr) return {};
   int s = kalvo_put_tail(w, tail.data(), tail.size());
   if (s == KALVO_ERR_ARGUMENT) return "a tail after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
-  return "";
+  return {};
 }
 
 }  // namespace
 
 std::string importer_encoding(Importer& im, std::string_view name) {
-  if (name == im.said_page) return "";
+  if (name == im.said_page) return {};
   CodePage page;
   std::string named(name);
   if (std::string p = load_code_page(named, page); !p.empty())
@@ -40,7 +40,7 @@ std::string importer_encoding(Importer& im, std::string_view name) {
     im.builder.page_name = named;
   }
   im.said_page = named;
-  return "";
+  return {};
 }
 
 namespace {
@@ -71,7 +71,7 @@ std::string importer_begin_file(Importer& im, const std::string& title) {
 
 std::string importer_end_file(Importer& im, const std::string& tail) {
   im.in_file = false;
-  if (tail.empty()) return "";
+  if (tail.empty()) return {};
   return put_tail(im, tail);
 }
 
@@ -84,16 +84,16 @@ std::string begin_record(Importer& im, std::string_view file, bool grouped) {
     if (std::string p = importer_begin_file(im, std::string(file)); !p.empty()) return p;
   }
   if (im.tailed) return "a record after its file's tail";
-  return "";
+  return {};
 }
 
 std::string put_built(Importer& im, const Variable& v) {
   kalvo_writer* w = im.outputs.current;
-  if (w == nullptr) return "";
+  if (w == nullptr) return {};
   int s = put_variable(w, v);
   if (s == KALVO_ERR_ARGUMENT) return "a variable after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
-  return "";
+  return {};
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ std::string importer_record(Importer& im, const Record& r, bool grouped) {
   note_name(im, r.name);
   if (im.written != nullptr) im.written(im.written_ctx, r);
   if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
-  return "";
+  return {};
 }
 
 std::string importer_finish(Importer& im) {
@@ -125,7 +125,7 @@ std::string importer_finish(Importer& im) {
   // An empty memory file has a record of its own: an input without any
   // holds no file, and must not replace one.
   if (o.files == 0) return "the input holds no file: nothing was written";
-  return "";
+  return {};
 }
 
 }  // namespace kalvo

@@ -34,7 +34,7 @@ std::string next_member(JsonReader& s, char close, bool& more) {
   }
   json_take(s.c, 1);
   if (more) json_peek(s.c);
-  return "";
+  return {};
 }
 
 // One variable's object, whole in the buffer, parsed and imported.
@@ -57,7 +57,7 @@ std::string read_variable(JsonReader& s) {
   if (std::string p = importer_record(s.im, s.r, false); !p.empty())
     return fail(s, 0, json_about(s.r) + p);
   json_take(s.c, len);
-  return "";
+  return {};
 }
 
 // An array of objects at the cursor, each read by member; not_array and
@@ -76,7 +76,7 @@ std::string read_objects(JsonReader& s, const char* not_array, const char* not_o
     if (std::string p = member(s); !p.empty()) return p;
     if (std::string p = next_member(s, ']', more); !p.empty()) return p;
   }
-  return "";
+  return {};
 }
 
 // A file's own field (file, tail, encoding): a text, parsed alone.
@@ -99,7 +99,7 @@ std::string read_word(JsonReader& s, const char* key, std::string& out, bool hex
     out.assign(text);
   }
   json_take(s.c, len);
-  return "";
+  return {};
 }
 
 // One file's object: its name, its code page and its variables, then its tail.
@@ -148,7 +148,7 @@ std::string read_file(JsonReader& s) {
   }
   if (!seen_variables) return fail(s, 0, "a file without its field 'variables'");
   if (std::string p = importer_end_file(s.im, tail); !p.empty()) return fail(s, 0, p);
-  return "";
+  return {};
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ std::string import_json(InputBuffer& in, Importer& im) {
     return p;
   if (json_peek(s.c) >= 0) return fail(s, 0, "content after the document");
   if (in.error != 0) return input_failure(in);
-  return "";
+  return {};
 }
 
 }  // namespace kalvo

@@ -28,7 +28,7 @@ std::string import_jsonl(InputBuffer& in, Importer& im) {
       if (in.error != 0) return input_failure(in);
       continue;
     }
-    if (nl == nullptr && begin == end) return "";
+    if (nl == nullptr && begin == end) return {};
     const char* stop = nl != nullptr ? nl : end;  // the last line may lack its newline
     ++line;
     JsonlLine l{&in.name, begin, static_cast<std::size_t>(stop - begin), readable_end, line};

@@ -31,7 +31,7 @@ std::string hex_to_bytes(const char* s, std::size_t n, std::string& out) {
     }
     out[i / 2] = static_cast<char>(hi * 16 + lo);
   }
-  return "";
+  return {};
 }
 
 namespace {

@@ -90,11 +90,11 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
     case ValueKind::kNumber:
       if (date) return "a D value is a date text or null";
       out = r.number;
-      return "";
+      return {};
     case ValueKind::kString:
       if (!date) return "an N value is a number or null";
       if (!parse_date(r.text, out)) return "bad date '" + std::string(r.text) + "'";
-      return "";
+      return {};
     case ValueKind::kBool:
       return date ? "a D value is a date text or null" : "an N value is a number or null";
     case ValueKind::kNull:
@@ -108,7 +108,7 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
     } else {
       return "bad text '" + std::string(r.special) + "' (nan, inf or -inf)";
     }
-    return "";
+    return {};
   }
   if (date && r.has_julian) {
     // The export keeps only the days outside the calendar as julian.
@@ -117,15 +117,15 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
     if (kind == KALVO_DATE_DAY || kind == KALVO_DATE_BLANK)
       return "julian inside the calendar's range: give the date itself";
     out = r.julian;
-    return "";
+    return {};
   }
   if (r.cut) {
     absent = true;
-    return "";
+    return {};
   }
   if (date) {
     out = kBlankDate;
-    return "";
+    return {};
   }
   return "a null N value needs its text (nan, inf or -inf)";
 }
