@@ -67,8 +67,8 @@ char g_buffer[kInputBufferSize + kInputPadding];
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static CodePage page;
   static Encoder* encoder = [] {
-    static CodePage page;
     if (!load_code_page("CP437", page).empty()) std::abort();
     auto* e = new Encoder;
     encoder_init(*e, page);
@@ -84,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Importer im;
     im.builder.encoder = encoder;
     im.builder.page_name = "CP437";
+    // As though -e named it: a record that names another code page is an
+    // error, and the encoder stays the same for every run.
+    im.encoder = encoder;
+    im.page = page;
+    im.page_given = true;
     im.outputs.output = "fuzz.mem";
     im.outputs.sink = sink_write;
     im.outputs.sink_ctx = &bytes;
@@ -96,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.read_ctx = &source;
     std::string problem = format == 0   ? import_json(in, im)
                           : format == 1 ? import_jsonl(in, im)
-                                        : import_csv(in, im);
+                                        : import_csv(in, im, CsvDialect{});
     if (problem.empty()) problem = importer_finish(im);
     if (problem.empty()) problem = outputs_commit(im.outputs);
     if (!problem.empty()) {
@@ -111,10 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Saved& s : records) {
     const kalvo_var* v = nullptr;
     if (kalvo_next(reader, &v) != KALVO_OK) std::abort();
-    std::size_t len;
-    const unsigned char* value = kalvo_var_value(v, &len);
-    std::string stored(reinterpret_cast<const char*>(value), len);
-    if (!raw_matches(builder, s.r, kalvo_var_header(v), stored, scratch)) std::abort();
+    if (!raw_matches(builder, s.r, v, scratch)) std::abort();
     if (s.r.has_tail) tail = s.r.tail;
   }
   const kalvo_var* v = nullptr;

@@ -9,7 +9,7 @@ namespace kalvo {
 void csv_start(Writer& w) {
   if (!w.header) return;
   std::string header = "file,name,type,width,decimals,value,text,julian,cut";
-  if (w.raw) header += ",header,raw,tail";
+  if (w.raw) header += ",header,raw,encoding,tail";
   for (char& c : header)
     if (c == ',') c = w.how.delimiter;
   header += w.line_end;
@@ -60,7 +60,7 @@ void csv_variable(Writer& w, const Variable& v) {
   p = v.has_julian ? put_number(p, v.julian) : put_null(p, w.style);
   *p++ = d;
   p = v.cut ? put(p, "true") : put(p, "false");
-  if (w.raw) p = put_raw_csv(o, p, v, d);
+  if (w.raw) p = put_raw_csv(o, p, v, d, w.raw_encoding);
   p = put_line_end(p, w);
   out_commit_to(o, p);
   ++w.variables;

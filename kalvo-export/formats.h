@@ -22,8 +22,11 @@ void csv_begin_file(Writer& w, const std::string& title);
 void csv_variable(Writer& w, const Variable& v);
 // --raw (raw_fields.cc): the stored bytes of v in lower-case hex, written
 // after the rest of its record at p; return the end, in room of kTailRoom.
-char* put_raw_json(TextOut& o, char* p, const Variable& v);
-char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter);
+// The code page's name, when not empty, follows (jsonl and csv: on every
+// record, so that each tells how its texts were decoded).
+char* put_raw_json(TextOut& o, char* p, const Variable& v, std::string_view encoding);
+char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter,
+                  std::string_view encoding);
 void sql_start(Writer& w);
 void sql_begin_file(Writer& w, const std::string& title);
 void sql_variable(Writer& w, const Variable& v);

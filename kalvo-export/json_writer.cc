@@ -19,7 +19,9 @@ void json_begin_file(Writer& w, const std::string& title) {
     head = ",";
     head += w.line_end;
   }
-  head += title_text(w, "{\"file\":\"", title, "\",\"variables\":[");
+  head += title_text(w, "{\"file\":\"", title, "\",");
+  if (w.raw) head += "\"encoding\":\"" + w.raw_encoding + "\",";
+  head += "\"variables\":[";
   head += w.line_end;
   out_bytes(*w.out, head.data(), head.size());
   set_file_prefix(w, "," + std::string(w.line_end) + "{\"name\":\"");
@@ -49,7 +51,8 @@ void put_variable(Writer& w, const Variable& v) {
     p = put_number(p, v.julian);
   }
   if (v.cut) p = put(p, ",\"cut\":true");
-  if (w.raw) p = put_raw_json(o, p, v);
+  if (w.raw)
+    p = put_raw_json(o, p, v, kLines ? std::string_view(w.raw_encoding) : std::string_view());
   *p++ = '}';
   if (kLines) p = put_line_end(p, w);
   out_commit_to(o, p);

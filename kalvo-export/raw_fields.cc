@@ -41,33 +41,76 @@ bool unwrite(TextOut& o, std::size_t n) {
 
 }  // namespace
 
-char* put_raw_json(TextOut& o, char* p, const Variable& v) {
+// The code page's name at p, with kTailRoom after it.
+char* put_encoding(TextOut& o, char* p, std::string_view encoding) {
+  out_commit_to(o, p);
+  out_bytes(o, encoding.data(), encoding.size());
+  return out_reserve(o, kTailRoom);
+}
+
+char* put_raw_json(TextOut& o, char* p, const Variable& v, std::string_view encoding) {
   p = put(p, ",\"header\":\"");
   p = put_hex(p, v.header, kHeaderSize);
   p = put(p, "\",\"raw\":\"");
   p = put_hex_chunked(o, p, v.value, v.value_len);
   *p++ = '"';
+  if (encoding.empty()) return p;
+  p = put(p, ",\"encoding\":\"");
+  p = put_encoding(o, p, encoding);
+  *p++ = '"';
   return p;
 }
 
-char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter) {
+char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter,
+                  std::string_view encoding) {
   *p++ = delimiter;
   p = put_hex(p, v.header, kHeaderSize);
   *p++ = delimiter;
   p = put_hex_chunked(o, p, v.value, v.value_len);
+  *p++ = delimiter;
+  p = put_encoding(o, p, encoding);
   *p++ = delimiter;  // the tail, empty but on a file's last record
   return p;
 }
 
+namespace {
+
+// jsonl and csv: a file without any variable (empty, or only a tail) gets
+// a record of its own, which carries its name, code page and tail: a jsonl
+// object without "name", a csv row whose fields are empty but for those.
+void put_file_record(Writer& w, const unsigned char* tail, std::size_t n) {
+  TextOut& o = *w.out;
+  std::string record = w.file_prefix;
+  bool jsonl = w.format == Format::kJsonl;
+  if (jsonl) {
+    record.resize(record.size() - std::string_view(",\"name\":\"").size());
+    record += ",\"encoding\":\"" + w.raw_encoding + "\",\"tail\":\"";
+  } else {
+    record.append(10, w.how.delimiter);  // the fields from name to raw
+    record += w.raw_encoding + w.how.delimiter;
+  }
+  out_bytes(o, record.data(), record.size());
+  char* p = put_hex(out_reserve(o, 2 * n + 16 + w.line_end_len), tail, n);
+  if (jsonl) p = put(p, "\"}");
+  out_commit_to(o, put_line_end(p, w));
+}
+
+}  // namespace
+
 void writer_tail(Writer& w, const unsigned char* tail, std::size_t n) {
   if (!w.raw) return;
+  // A selection of --variables that took none leaves no empty file.
+  if (w.variables == 0 && w.patterns.empty() &&
+      (w.format == Format::kJsonl || w.format == Format::kCsv)) {
+    put_file_record(w, tail, n);
+    return;
+  }
   TextOut& o = *w.out;
   if (w.format == Format::kJson) {
     w.tail.resize(2 * n);
     put_hex(w.tail.data(), tail, n);
     return;
   }
-  if (w.variables == 0) return;  // no record to carry it
   // The last record ends in its line end, after "}" in jsonl.
   bool jsonl = w.format == Format::kJsonl;
   if ((w.format != Format::kCsv && !jsonl) || !unwrite(o, w.line_end_len + (jsonl ? 1 : 0))) return;

@@ -104,6 +104,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   w.style = ValueStyle{};
   w.style.round = options.round;
   w.raw = options.raw;
+  w.raw_encoding = options.raw ? options.encoding : std::string();
   if (format == Format::kJson || format == Format::kJsonl) {
     w.style.date_quote = '"';
     set_null_text(w.style, "null");

@@ -54,8 +54,9 @@ struct Writer {
   // length is 0 when it is too long for that.
   char plain_tail[32];
   std::size_t plain_tail_len = 0;
-  bool raw = false;  // --raw: header, raw and tail fields
-  std::string tail;  // --raw, json: the current file's tail, in hex
+  bool raw = false;          // --raw: header, raw and tail fields
+  std::string tail;          // --raw, json: the current file's tail, in hex
+  std::string raw_encoding;  // --raw: the code page that the texts were decoded with
   // SQL
   bool create_table = true;    // CREATE TABLE IF NOT EXISTS before the rows
   bool drop_table = false;     // DROP TABLE IF EXISTS before that

@@ -19,40 +19,81 @@ enum Column {
   kHeader,
   kRaw,
   kTail,
+  kEncoding,
   kColumns
 };
 static_assert(sizeof(CsvLayout::at) / sizeof(int) == kColumns);
 
-constexpr const char* kColumnNames[kColumns] = {"file",     "name",   "type", "width",
-                                                "decimals", "value",  "text", "julian",
-                                                "cut",      "header", "raw",  "tail"};
+constexpr const char* kColumnNames[kColumns] = {"file",  "name", "type",    "width", "decimals",
+                                                "value", "text", "julian",  "cut",   "header",
+                                                "raw",   "tail", "encoding"};
 
 }  // namespace
 
+void csv_export_layout(CsvLayout& l) {
+  // file ... cut, then header, raw, encoding, tail.
+  const Column order[] = {kFile,   kName, kType,   kWidth, kDecimals, kValue, kText,
+                          kJulian, kCut,  kHeader, kRaw,   kEncoding, kTail};
+  for (int i = 0; i < kColumns; ++i) l.at[order[i]] = i;
+}
+
 std::string read_csv_layout(const std::vector<CsvField>& fields, std::size_t n, CsvLayout& l) {
   for (int& a : l.at) a = -1;
-  for (std::size_t i = 0; i < n; ++i)
-    for (int c = 0; c < kColumns; ++c)
-      if (fields[i].text == kColumnNames[c] && l.at[c] < 0) l.at[c] = static_cast<int>(i);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (fields[i].text != kColumnNames[c]) continue;
+      if (l.at[c] >= 0)
+        return std::string("column '") + kColumnNames[c] + "' twice in the header row";
+      l.at[c] = static_cast<int>(i);
+    }
+  }
   for (Column c : {kName, kType, kValue})
     if (l.at[c] < 0) return std::string("no column '") + kColumnNames[c] + "' in the header row";
-  return "";
+  return {};
 }
 
 namespace {
 
 // The readers of a column fail with p set, and leave p alone otherwise.
+// An integer; "10.0" too, as a spreadsheet or pandas writes a column of
+// integers that has an empty field.
 bool integer(std::string_view s, const char* what, long long& out, std::string& p) {
+  // Up to 3 digits, what widths and decimals are: read here.
+  if (!s.empty() && s.size() <= 3) {
+    long long x = 0;
+    std::size_t k = 0;
+    while (k < s.size() && s[k] >= '0' && s[k] <= '9') x = x * 10 + (s[k++] - '0');
+    if (k == s.size()) {
+      out = x;
+      return true;
+    }
+  }
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  if (ec == std::errc() && end == s.data() + s.size()) return true;
+  const char* last = s.data() + s.size();
+  if (ec == std::errc() && end + 1 < last && *end == '.') {
+    const char* z = end + 1;
+    while (z < last && *z == '0') ++z;
+    if (z == last) end = last;
+  }
+  if (ec == std::errc() && end == last) return true;
   p = std::string("column '") + what + "' is not an integer";
   return false;
 }
 
+// true and false as the export writes them, as spreadsheets and pandas
+// write them back (True, TRUE), and as the listing shows them (.T.).
 bool boolean(std::string_view s, const char* what, bool& out, std::string& p) {
-  if (s == "true" || s == "false") {
-    out = s == "true";
+  if (s == "false" || s == "true") {
+    out = s[0] == 't';
     return true;
+  }
+  for (const char* t : {"true", "True", "TRUE", ".T.", ".t."})
+    if (s == t) return out = true;
+  for (const char* f : {"false", "False", "FALSE", ".F.", ".f."}) {
+    if (s == f) {
+      out = false;
+      return true;
+    }
   }
   p = std::string("column '") + what + "' is not true or false";
   return false;
@@ -71,7 +112,7 @@ bool read_value(const CsvField& f, Record& r, std::string& p) {
   if (r.type == "N") {
     r.kind = ValueKind::kNumber;
     if (parse_number(f.text.data(), f.text.size(), r.number)) return true;
-    p = "value is not a number";
+    p = number_problem(f.text.data(), f.text.size(), "value");
     return false;
   }
   if (r.type == "L") {
@@ -87,10 +128,15 @@ bool read_value(const CsvField& f, Record& r, std::string& p) {
 
 std::string read_csv_record(const std::vector<CsvField>& fields, std::size_t n, const CsvLayout& l,
                             Record& r) {
+  static const CsvField kNull;
   auto at = [&](Column c) -> const CsvField* {
     int i = l.at[c];
-    return i >= 0 && static_cast<std::size_t>(i) < n ? &fields[static_cast<std::size_t>(i)]
-                                                     : nullptr;
+    if (i < 0 || static_cast<std::size_t>(i) >= n) return nullptr;
+    const CsvField* f = &fields[static_cast<std::size_t>(i)];
+    // --null's text stands for an empty field, but in a C value, a text.
+    if (l.has_null && !f->quoted && f->text == l.null_text && !(c == kValue && r.type == "C"))
+      return &kNull;
+    return f;
   };
   auto text = [&](Column c) -> const std::string_view* {
     const CsvField* f = at(c);
@@ -108,7 +154,8 @@ std::string read_csv_record(const std::vector<CsvField>& fields, std::size_t n, 
   if (const std::string_view* s = text(kText); p.empty() && s) r.special = *s;
   if (const std::string_view* s = text(kJulian); p.empty() && s && !s->empty()) {
     r.has_julian = true;
-    if (!parse_number(s->data(), s->size(), r.julian)) p = "column 'julian' is not a number";
+    if (!parse_number(s->data(), s->size(), r.julian))
+      p = number_problem(s->data(), s->size(), "column 'julian'");
   }
   if (const std::string_view* s = text(kCut); p.empty() && s && !s->empty())
     boolean(*s, "cut", r.cut, p);
@@ -128,6 +175,14 @@ std::string read_csv_record(const std::vector<CsvField>& fields, std::size_t n, 
       p = "column 'raw': " + h;
   } else if (p.empty() && s && !s->empty()) {
     r.has_raw = true;  // raw bytes without a header: refused by the builder
+  }
+  if (const std::string_view* s = text(kEncoding); p.empty() && s) r.encoding = *s;
+  // A file's own record: nothing but the file, its code page and its tail.
+  if (p.empty() && !r.encoding.empty() && r.name.empty() && r.type.empty() && !r.has_width &&
+      !r.has_decimals && !r.has_header) {
+    const CsvField* value = at(kValue);
+    if (value == nullptr || (value->text.empty() && !value->quoted))
+      r.has_name = r.has_type = r.has_value = false;
   }
   if (const std::string_view* s = text(kTail); p.empty() && s && !s->empty()) {
     r.has_tail = true;

@@ -13,8 +13,14 @@
 namespace kalvo {
 
 struct CsvLayout {
-  int at[12];  // the field index of each known column, or -1
+  int at[13];  // the field index of each known column, or -1
+  bool has_null = false;
+  std::string_view null_text;  // an unquoted field of it is empty
 };
+
+// The columns in the export's order, for a csv without its header row:
+// those of --raw after the others, where a row has them.
+void csv_export_layout(CsvLayout& l);
 
 // The columns that the header row's fields[0, n) name. "" or the problem.
 std::string read_csv_layout(const std::vector<CsvField>& fields, std::size_t n, CsvLayout& l);

@@ -1,19 +1,20 @@
-#include <array>
-
 #include "csv_input.h"
 
 namespace kalvo {
+
+CsvSyntax csv_syntax(char delimiter) {
+  CsvSyntax s{};
+  s.delimiter = delimiter;
+  s.stops[static_cast<unsigned char>(delimiter)] = true;
+  s.stops[static_cast<unsigned char>('\n')] = s.stops[static_cast<unsigned char>('"')] =
+      s.stops[static_cast<unsigned char>('\r')] = true;
+  // The NUL after the bytes (the buffer's padding) ends a plain run
+  // without a bound check; one inside a field is the field's own.
+  s.stops[0] = true;
+  return s;
+}
+
 namespace {
-
-// The bytes at which an unquoted field's plain run stops: its ends, a
-// quote (refused there), and a CR (which ends it only before an LF).
-constexpr std::array<bool, 256> kStops = [] {
-  std::array<bool, 256> a{};
-  a[','] = a['\n'] = a['"'] = a['\r'] = true;
-  return a;
-}();
-
-bool stops(char c) { return kStops[static_cast<unsigned char>(c)]; }
 
 // The quoted field whose text begins at s[i] (after its opening quote) into
 // f, up to its closing quote; i is left after it.
@@ -49,50 +50,61 @@ CsvRow read_quoted(const char* s, std::size_t n, bool at_end, CsvField& f, std::
 
 }  // namespace
 
-CsvRow read_csv_row(const char* s, std::size_t n, bool at_end, std::vector<CsvField>& fields,
-                    std::size_t& fields_used, std::size_t* used, std::size_t* lines,
-                    std::string* problem) {
+CsvRow read_csv_row(const CsvSyntax& syntax, const char* s, std::size_t n, bool at_end,
+                    std::vector<CsvField>& fields, std::size_t& fields_used, std::size_t* used,
+                    std::size_t* lines, std::string* problem) {
   fields_used = 0;
   std::size_t i = 0;
   *lines = 0;
+  bool owned = false;
   // The copied texts are pointed to once the row is whole: the vector may
   // move its fields while it grows.
   auto whole = [&](std::size_t bytes) {
-    for (std::size_t k = 0; k < fields_used; ++k)
+    for (std::size_t k = 0; owned && k < fields_used; ++k)
       if (fields[k].owned) fields[k].text = fields[k].own;
     *used = bytes;
     return CsvRow::kRow;
   };
+  const bool* stops = syntax.stops;
   for (;;) {
     if (fields_used == fields.size()) fields.emplace_back();
     CsvField& f = fields[fields_used++];
-    f.text = {};
-    f.quoted = f.owned = false;
-    if (i < n && s[i] == '"') {
+    if (s[i] == '"' && i < n) {
       f.quoted = true;
+      f.owned = false;
       ++i;
       if (CsvRow r = read_quoted(s, n, at_end, f, i, lines, problem); r != CsvRow::kRow) return r;
+      owned |= f.owned;
     } else {
+      f.quoted = f.owned = false;
       std::size_t start = i;
       for (;;) {
-        while (i < n && !stops(s[i])) ++i;
-        // A CR that no LF follows in the buffer is the field's own.
-        if (i < n && s[i] == '\r' && !(i + 1 < n && s[i + 1] == '\n')) {
+        // s[n] is the buffer's zeroed padding: a stop.
+        while (!stops[static_cast<unsigned char>(s[i])]) ++i;
+        if (i >= n) break;
+        // A NUL, or a CR that no LF follows in the buffer, is the field's own.
+        if (s[i] == 0 || (s[i] == '\r' && !(i + 1 < n && s[i + 1] == '\n'))) {
           ++i;
           continue;
         }
         break;
       }
+      if (i > n) i = n;
+      f.text = std::string_view(s + start, i - start);
+      // The common case: the next field follows.
+      if (i < n && s[i] == syntax.delimiter) {
+        ++i;
+        continue;
+      }
       if (i < n && s[i] == '"') {
         *problem = "quote inside an unquoted field";
         return CsvRow::kBad;
       }
-      f.text = std::string_view(s + start, i - start);
     }
     if (i == n && !at_end) return CsvRow::kMore;
     if (i + 1 == n && s[i] == '\r' && !at_end) return CsvRow::kMore;
     if (i == n) return whole(i);
-    if (s[i] == ',') {
+    if (s[i] == syntax.delimiter) {
       ++i;
       continue;
     }

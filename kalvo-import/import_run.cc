@@ -41,11 +41,15 @@ int print_text(const std::string& text) {
   return 0;
 }
 
-// The format from the first byte that is not white space: '[' json, '{'
-// jsonl, anything else csv.
-InputFormat guess_format(InputBuffer& in) {
+// Skips a UTF-8 byte order mark, which editors and spreadsheets put
+// before any format. Then the format from the first byte that is not
+// white space: '[' json, '{' jsonl, anything else csv.
+InputFormat guess_format(InputBuffer& in, InputFormat given) {
   while (in.end - in.begin < 64 && input_fill(in)) {
   }
+  if (in.end - in.begin >= 3 && std::memcmp(in.data + in.begin, "\xEF\xBB\xBF", 3) == 0)
+    in.begin += 3;
+  if (given != InputFormat::kGuess) return given;
   for (std::size_t i = in.begin; i < in.end; ++i) {
     char c = in.data[i];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -94,9 +98,12 @@ int import_main(const std::vector<Word>& words) {
   encoder_init(g_encoder, page);
   im.builder.encoder = &g_encoder;
   im.builder.page_name = options.encoding;
+  im.encoder = &g_encoder;
+  im.page = page;
+  im.page_given = options.encoding_given;
 
   InputFormat format = options.format;
-  if (format == InputFormat::kGuess) format = guess_format(in);
+  format = guess_format(in, format);
   std::string problem;
   if (in.error != 0) {
     problem = input_failure(in);
@@ -105,7 +112,14 @@ int import_main(const std::vector<Word>& words) {
   } else if (format == InputFormat::kJsonl) {
     problem = import_jsonl(in, im);
   } else {
-    problem = import_csv(in, im);
+    CsvDialect dialect;
+    dialect.delimiter = options.delimiter != 0        ? options.delimiter
+                        : format == InputFormat::kTsv ? '\t'
+                                                      : ',';
+    dialect.header = options.header;
+    dialect.has_null = options.has_null;
+    dialect.null_text = options.null_text;
+    problem = import_csv(in, im, dialect);
   }
   if (!out.failure.empty()) problem = out.failure;
   if (problem.empty()) problem = importer_finish(im);
@@ -114,8 +128,9 @@ int import_main(const std::vector<Word>& words) {
   if (!problem.empty()) {
     outputs_abort(out);
     print_error(problem);
-    return 1;
+    return im.page_conflict ? 2 : 1;
   }
+  for (const std::string& w : im.warnings) print_error("warning: " + w);
   return 0;
 }
 

@@ -1,9 +1,12 @@
 #include "importer.h"
 
-#include "memfile_format.h"
+#include <cstring>
 
 namespace kalvo {
 namespace {
+
+// A tail is shorter than a header: at most 31 bytes.
+constexpr std::size_t kMaxTailSize = 31;
 
 std::string put_tail(Importer& im, std::string_view tail) {
   if (tail.size() > kMaxTailSize)
@@ -11,16 +14,55 @@ std::string put_tail(Importer& im, std::string_view tail) {
            std::to_string(kMaxTailSize);
   kalvo_writer* w = im.outputs.current;
   im.tailed = true;
-  if (w == nullptr) return "";
+  if (w == nullptr) return {};
   int s = kalvo_put_tail(w, tail.data(), tail.size());
   if (s == KALVO_ERR_STATE) return "a tail after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
-  return "";
+  return {};
+}
+
+}  // namespace
+
+std::string importer_encoding(Importer& im, std::string_view name) {
+  if (name == im.said_page) return {};
+  CodePage page;
+  std::string named(name);
+  if (std::string p = load_code_page(named, page); !p.empty())
+    return "encoding '" + named + "': " + p;
+  if (std::memcmp(page.point, im.page.point, sizeof page.point) != 0) {
+    if (im.page_given) {
+      im.page_conflict = true;
+      return "the texts were exported with code page " + named + ", not " + im.builder.page_name +
+             " (-e): give -e " + named + " or none";
+    }
+    im.page = page;
+    encoder_init(*im.encoder, page);
+    im.builder.page_name = named;
+  }
+  im.said_page = named;
+  return {};
+}
+
+namespace {
+
+// The names of a file's first variables: files may hold two of one name,
+// which are both written, and told. The check stops after kNamesChecked
+// names, so that a file of millions keeps the memory small.
+constexpr std::size_t kNamesChecked = 4096;
+
+void note_name(Importer& im, std::string_view name) {
+  // Array elements have no name of their own.
+  if (name.empty() || im.names.size() >= kNamesChecked) return;
+  if (im.names.emplace(name).second) return;
+  if (im.warnings.size() < kNamesChecked)
+    im.warnings.push_back("file '" + im.title + "': two variables named '" + std::string(name) +
+                          "' (each is written)");
 }
 
 }  // namespace
 
 std::string importer_begin_file(Importer& im, const std::string& title) {
+  im.names.clear();
   im.in_file = true;
   im.tailed = false;
   im.title = title;
@@ -29,7 +71,7 @@ std::string importer_begin_file(Importer& im, const std::string& title) {
 
 std::string importer_end_file(Importer& im, const std::string& tail) {
   im.in_file = false;
-  if (tail.empty()) return "";
+  if (tail.empty()) return {};
   return put_tail(im, tail);
 }
 
@@ -42,40 +84,37 @@ std::string begin_record(Importer& im, std::string_view file, bool grouped) {
     if (std::string p = importer_begin_file(im, std::string(file)); !p.empty()) return p;
   }
   if (im.tailed) return "a record after its file's tail";
-  return "";
+  return {};
 }
 
-// Writes v, or else the bytes of a run's variables.
-std::string put_built(Importer& im, const Variable* v, std::string_view bytes) {
+std::string put_built(Importer& im, const Variable& v) {
   kalvo_writer* w = im.outputs.current;
-  if (w == nullptr) return "";
-  int s = v != nullptr ? put_variable(w, *v) : kalvo_put_variables(w, bytes.data(), bytes.size());
+  if (w == nullptr) return {};
+  int s = put_variable(w, v);
   if (s == KALVO_ERR_STATE) return "a variable after a cut value";
   if (s != KALVO_OK) return output_failure(im.outputs, s, w);
-  return "";
+  return {};
 }
 
 }  // namespace
 
 std::string importer_record(Importer& im, const Record& r, bool grouped) {
   if (std::string p = begin_record(im, r.file, grouped); !p.empty()) return p;
+  if (!r.encoding.empty())
+    if (std::string p = importer_encoding(im, r.encoding); !p.empty()) return p;
+  // A file's own record (jsonl and csv, with --raw): a file without
+  // variables, its code page and its tail.
+  if (grouped && !r.has_name && !r.has_type && !r.has_value && !r.encoding.empty()) {
+    if (im.outputs.variables_in_file > 0) return "a file's own record after its variables";
+    return r.tail.empty() ? "" : put_tail(im, r.tail);
+  }
   if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
-  if (std::string p = put_built(im, &im.variable, {}); !p.empty()) return p;
+  if (std::string p = put_built(im, im.variable); !p.empty()) return p;
+  ++im.outputs.variables_in_file;
+  note_name(im, r.name);
   if (im.written != nullptr) im.written(im.written_ctx, r);
   if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
-  return "";
-}
-
-std::string importer_run(Importer& im, const Run& run) {
-  // The record before it was this file's: the importer is in that file.
-  if (run.same_file) {
-    if (im.tailed) return "a record after its file's tail";
-  } else if (std::string q = begin_record(im, run.file, true); !q.empty()) {
-    return q;
-  }
-  if (std::string q = put_built(im, nullptr, run.bytes); !q.empty()) return q;
-  if (!run.tail.empty()) return put_tail(im, run.tail);
-  return "";
+  return {};
 }
 
 std::string importer_finish(Importer& im) {
@@ -83,10 +122,10 @@ std::string importer_finish(Importer& im) {
   if (o.directory.empty() && o.files > 1)
     return "the input holds " + std::to_string(o.files) +
            " files; -o takes one (name a folder with --directory)";
-  // An input without any record still gives its one file: an empty one.
-  if (o.directory.empty() && o.files == 0)
-    if (std::string p = outputs_begin(o, ""); !p.empty()) return p;
-  return "";
+  // An empty memory file has a record of its own: an input without any
+  // holds no file, and must not replace one.
+  if (o.files == 0) return "the input holds no file: nothing was written";
+  return {};
 }
 
 }  // namespace kalvo

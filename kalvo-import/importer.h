@@ -5,11 +5,12 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
-#include "output_set.h"
-#include "prepared_run.h"
+#include "edit.h"
+#include "outputs.h"
 #include "record.h"
-#include "variable_builder.h"
 
 namespace kalvo {
 
@@ -20,6 +21,15 @@ struct Importer {
   bool in_file = false;
   bool tailed = false;  // the current file's tail is written: no record may follow
   std::string title;    // the current file's name
+  // The code page of the texts: the one -e named (given set), or else the
+  // one the input says its texts were decoded with (the export's --raw).
+  Encoder* encoder = nullptr;
+  CodePage page;
+  bool page_given = false;
+  bool page_conflict = false;             // the input's code page is not -e's: a usage error
+  std::string said_page;                  // the last code page the input named
+  std::unordered_set<std::string> names;  // the current file's, as far as they are checked
+  std::vector<std::string> warnings;      // printed once the whole input was written
   // Told of each record once it was written (the fuzzer's check).
   void (*written)(void* ctx, const Record& r) = nullptr;
   void* written_ctx = nullptr;
@@ -29,14 +39,13 @@ struct Importer {
 std::string importer_begin_file(Importer& im, const std::string& title);
 std::string importer_end_file(Importer& im, const std::string& tail);
 
+// The input says its texts were decoded with the code page called name:
+// taken when -e named none, else compared with -e's. "" or the problem.
+std::string importer_encoding(Importer& im, std::string_view name);
+
 // One record. In jsonl and csv (grouped true) a record whose file differs
 // from the one before begins a new file, and a record's tail ends its file.
 std::string importer_record(Importer& im, const Record& r, bool grouped);
-
-// A run of records of jsonl or csv whose variables were written already,
-// on another thread: what importer_record does for each after the building,
-// but for telling written. A non-empty tail ends the file.
-std::string importer_run(Importer& im, const Run& run);
 
 // After the last record: "" or the problem (such as more files than -o
 // can take).

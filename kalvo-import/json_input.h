@@ -1,11 +1,12 @@
-// The export's json: one document, held whole.
+// The export's json: an array of files, each an object of its name and its
+// variables, read forward in blocks, one variable's object at a time.
 #ifndef KALVO_IMPORT_JSON_INPUT_H_
 #define KALVO_IMPORT_JSON_INPUT_H_
 
 #include <string>
 
 #include "importer.h"
-#include "input_buffer.h"
+#include "input.h"
 
 namespace kalvo {
 

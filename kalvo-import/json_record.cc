@@ -62,8 +62,13 @@ enum class Field : unsigned char {
   kCut,
   kHeader,
   kRaw,
-  kTail
+  kTail,
+  kEncoding
 };
+
+constexpr const char* kFieldNames[] = {"",         "name", "type", "value",   "width",
+                                       "decimals", "file", "text", "julian",  "cut",
+                                       "header",   "raw",  "tail", "encoding"};
 
 // The field that the key at k names (k is the key's first byte, after its
 // quote): its bytes up to the closing quote compared as they stand. The
@@ -91,6 +96,8 @@ Field field_at(const char* k) {
       return is("julian\"", 7) ? Field::kJulian : Field::kOther;
     case 'c':
       return is("cut\"", 4) ? Field::kCut : Field::kOther;
+    case 'e':
+      return is("encoding\"", 9) ? Field::kEncoding : Field::kOther;
     case 'h':
       return is("header\"", 7) ? Field::kHeader : Field::kOther;
     case 'r':
@@ -161,6 +168,8 @@ bool read_field(Field f, value& v, Record& r, std::string& p) {
     case Field::kTail:
       r.has_tail = true;
       return read_hex(v, "tail", r.tail, p);
+    case Field::kEncoding:
+      return read_string(v, "encoding", r.encoding, p);
     case Field::kOther:
       break;
   }
@@ -171,12 +180,18 @@ bool read_field(Field f, value& v, Record& r, std::string& p) {
 
 std::string read_json_record(simdjson::ondemand::object& object, Record& r) {
   std::string p;
+  unsigned seen = 0;
   for (auto field : object) {
     simdjson::ondemand::raw_json_string raw_key;
     if (auto e = field.key().get(raw_key); e) return syntax(e);
     value v;
     if (auto e = field.value().get(v); e) return syntax(e);
-    if (!read_field(field_at(raw_key.raw()), v, r, p)) return p;
+    Field f = field_at(raw_key.raw());
+    unsigned bit = 1u << static_cast<unsigned>(f);
+    if (f != Field::kOther && (seen & bit) != 0)
+      return std::string("duplicated key '") + kFieldNames[static_cast<int>(f)] + "'";
+    seen |= bit;
+    if (!read_field(f, v, r, p)) return p;
   }
   return p;
 }

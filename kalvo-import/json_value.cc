@@ -15,7 +15,7 @@ using simdjson::ondemand::value;
 bool read_number(value& v, const char* key, double& out, std::string& p) {
   std::string_view token = token_of(v);
   if (parse_number(token.data(), token.size(), out)) return true;
-  p = json_wrong(key, "a number");
+  p = number_problem(token.data(), token.size(), std::string("field '") + key + "'");
   return false;
 }
 

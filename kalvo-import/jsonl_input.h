@@ -1,11 +1,12 @@
-// The export's jsonl: one record per line, read forward in blocks.
+// The export's jsonl: one record per line, read forward in blocks, each
+// line parsed alone.
 #ifndef KALVO_IMPORT_JSONL_INPUT_H_
 #define KALVO_IMPORT_JSONL_INPUT_H_
 
 #include <string>
 
 #include "importer.h"
-#include "input_buffer.h"
+#include "input.h"
 
 namespace kalvo {
 

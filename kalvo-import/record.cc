@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace kalvo {
 namespace {
@@ -29,7 +31,7 @@ std::string hex_to_bytes(const char* s, std::size_t n, std::string& out) {
     }
     out[i / 2] = static_cast<char>(hi * 16 + lo);
   }
-  return "";
+  return {};
 }
 
 namespace {
@@ -81,7 +83,25 @@ bool parse_number(const char* s, std::size_t n, double& out) {
   if (s[0] == '-' && (n == 1 || s[1] < '0' || s[1] > '9')) return false;
   if (short_decimal(s, n, out)) return true;
   auto [end, ec] = std::from_chars(s, s + n, out);
-  return ec == std::errc() && end == s + n;
+  if (end != s + n) return false;
+  if (ec == std::errc()) return true;
+  if (ec != std::errc::result_out_of_range || n > 1000) return false;
+  // Too small for a double: its nearest one, 0 or a subnormal, as a JSON
+  // parser reads it (strtod rounds it so; from_chars only refuses it).
+  // Too large is out of range.
+  std::string copy(s, n);
+  double x = std::strtod(copy.c_str(), nullptr);
+  if (std::isinf(x)) return false;
+  out = x;
+  return true;
+}
+
+std::string number_problem(const char* s, std::size_t n, const std::string& what) {
+  double x;
+  auto [end, ec] = std::from_chars(s, s + n, x);
+  if (end == s + n && ec == std::errc::result_out_of_range)
+    return what + " " + std::string(s, n) + " is out of the range of a double";
+  return what + " is not a number";
 }
 
 }  // namespace kalvo

@@ -13,7 +13,8 @@ namespace kalvo {
 enum class ValueKind : unsigned char { kNull, kString, kNumber, kBool };
 
 struct Record {
-  std::string_view file;  // jsonl and csv: the file the record belongs to (UTF-8)
+  std::string_view file;      // jsonl and csv: the file the record belongs to (UTF-8)
+  std::string_view encoding;  // the code page the export decoded the texts with, or empty
   bool has_name = false;
   std::string_view name;  // UTF-8
   bool has_type = false;
@@ -39,7 +40,7 @@ struct Record {
 
 // Clears r for the next record, keeping the capacity of its strings.
 inline void record_clear(Record& r) {
-  r.file = r.name = r.type = r.text = r.special = {};
+  r.file = r.encoding = r.name = r.type = r.text = r.special = {};
   r.raw.clear();
   r.tail.clear();
   r.has_name = r.has_type = r.has_width = r.has_decimals = r.has_value = false;
@@ -52,7 +53,12 @@ std::string hex_to_bytes(const char* s, std::size_t n, std::string& out);
 
 // Parses the whole of s as a double written as JSON writes numbers, exactly
 // (the nearest double, as std::from_chars reads it). False when s is not one.
+// A number too small for a double is its nearest one (0 or a subnormal).
 bool parse_number(const char* s, std::size_t n, double& out);
+
+// Why s[0, n), which parse_number refused, is no number: "WHAT is not a
+// number", or "WHAT TEXT is out of the range of a double".
+std::string number_problem(const char* s, std::size_t n, const std::string& what);
 
 }  // namespace kalvo
 

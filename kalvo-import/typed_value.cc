@@ -6,8 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "memfile_format.h"
-
 namespace kalvo {
 namespace {
 
@@ -64,7 +62,7 @@ namespace {
 bool double_matches(const Record& r, unsigned char type, double x, bool cut) {
   bool plain_null = r.kind == ValueKind::kNull && r.special.empty() && !r.has_julian;
   if (cut) return plain_null;
-  if (type == kTypeNumeric) {
+  if (type == 'N') {
     if (!std::isfinite(x)) return r.kind == ValueKind::kNull && r.special == special_of(x);
     return r.kind == ValueKind::kNumber && same_double(r.number, x);
   }
@@ -87,16 +85,16 @@ bool double_matches(const Record& r, unsigned char type, double x, bool cut) {
 
 std::string record_double(const Record& r, unsigned char type, double& out, bool& absent) {
   absent = false;
-  bool date = type == kTypeDate;
+  bool date = type == 'D';
   switch (r.kind) {
     case ValueKind::kNumber:
       if (date) return "a D value is a date text or null";
       out = r.number;
-      return "";
+      return {};
     case ValueKind::kString:
       if (!date) return "an N value is a number or null";
       if (!parse_date(r.text, out)) return "bad date '" + std::string(r.text) + "'";
-      return "";
+      return {};
     case ValueKind::kBool:
       return date ? "a D value is a date text or null" : "an N value is a number or null";
     case ValueKind::kNull:
@@ -110,7 +108,7 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
     } else {
       return "bad text '" + std::string(r.special) + "' (nan, inf or -inf)";
     }
-    return "";
+    return {};
   }
   if (date && r.has_julian) {
     // The export keeps only the days outside the calendar as julian.
@@ -119,60 +117,53 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
     if (kind == KALVO_DATE_DAY || kind == KALVO_DATE_BLANK)
       return "julian inside the calendar's range: give the date itself";
     out = r.julian;
-    return "";
+    return {};
   }
   if (r.cut) {
     absent = true;
-    return "";
+    return {};
   }
   if (date) {
     out = kBlankDate;
-    return "";
+    return {};
   }
   return "a null N value needs its text (nan, inf or -inf)";
 }
 
-bool raw_matches(const Builder& b, const Record& r, const unsigned char* header,
-                 const std::string& value, std::string& scratch) {
-  std::string file(reinterpret_cast<const char*>(header), kHeaderSize);
-  file += value;
-  kalvo_reader* reader = nullptr;
-  if (kalvo_open_memory(file.data(), file.size(), &reader) != KALVO_OK) return false;
-  const kalvo_var* v = nullptr;
-  bool same = kalvo_next(reader, &v) == KALVO_OK;
-  if (same) {
-    std::size_t len;
-    const char* name = kalvo_var_name(v, &len);
-    unsigned char type = static_cast<unsigned char>(kalvo_var_type(v));
-    char type_byte = static_cast<char>(type);
-    same = same_text(b, r.name, name, len, scratch) &&
-           same_text(b, r.type, &type_byte, type != 0 ? 1 : 0, scratch);
-    if (same && type != kTypeCharacter)
-      same = (!r.has_width || r.width == kalvo_var_width(v)) &&
-             (!r.has_decimals || r.decimals == kalvo_var_decimals(v));
-    if (same) {
-      bool cut = kalvo_var_cut(v) != 0;
-      switch (type) {
-        case kTypeCharacter: {
-          const char* text = kalvo_var_text(v, &len);
-          same = r.kind == ValueKind::kString && same_text(b, r.text, text, len, scratch);
-          break;
-        }
-        case kTypeNumeric:
-        case kTypeDate:
-          same = double_matches(r, type, kalvo_var_number(v), cut);
-          break;
-        case kTypeLogical:
-          same = cut ? r.kind == ValueKind::kNull
-                     : r.kind == ValueKind::kBool && r.logical == (kalvo_var_logical(v) != 0);
-          break;
-        default:
-          same = r.kind == ValueKind::kNull;
-      }
-    }
+bool raw_matches(const Builder& b, const Record& r, const kalvo_var* v, std::string& scratch) {
+  std::size_t len;
+  const char* name = kalvo_var_name(v, &len);
+  unsigned char type = static_cast<unsigned char>(kalvo_var_type(v));
+  char type_byte = static_cast<char>(type);
+  if (!same_text(b, r.name, name, len, scratch) ||
+      !same_text(b, r.type, &type_byte, type != 0 ? 1 : 0, scratch))
+    return false;
+  long long width = r.has_width ? r.width : kalvo_var_width(v);
+  long long decimals = r.has_decimals ? r.decimals : kalvo_var_decimals(v);
+  bool same_sizes = width == kalvo_var_width(v) && decimals == kalvo_var_decimals(v);
+  // A C width and decimals say the stored length (decimals without a width
+  // say nothing); a text that has grown past it has grown it.
+  if (!same_sizes && type == 'C' && !r.has_width) same_sizes = true;
+  if (!same_sizes && type == 'C') {
+    kalvo_var_text(v, &len);
+    same_sizes = decimals * 256 + width + 1 < static_cast<long long>(len);
   }
-  kalvo_close(reader);
-  return same;
+  if (!same_sizes) return false;
+  bool cut = kalvo_var_cut(v) != 0;
+  switch (type) {
+    case 'C': {
+      const char* text = kalvo_var_text(v, &len);
+      return r.kind == ValueKind::kString && same_text(b, r.text, text, len, scratch);
+    }
+    case 'N':
+    case 'D':
+      return double_matches(r, type, kalvo_var_number(v), cut);
+    case 'L':
+      return cut ? r.kind == ValueKind::kNull
+                 : r.kind == ValueKind::kBool && r.logical == (kalvo_var_logical(v) != 0);
+    default:
+      return r.kind == ValueKind::kNull;
+  }
 }
 
 }  // namespace kalvo

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "edit.h"
 #include "record.h"
-#include "variable_builder.h"
 
 namespace kalvo {
 
@@ -19,10 +19,9 @@ std::string record_double(const Record& r, unsigned char type, double& out, bool
 bool same_text(const Builder& b, std::string_view t, const char* s, std::size_t n,
                std::string& scratch);
 
-// True when the variable stored as header + value (len bytes) reads back as
-// the typed fields of r say, name and type letter included.
-bool raw_matches(const Builder& b, const Record& r, const unsigned char* header,
-                 const std::string& value, std::string& scratch);
+// True when the stored variable v reads back as the typed fields of r say,
+// name, type letter, width and decimals included.
+bool raw_matches(const Builder& b, const Record& r, const kalvo_var* v, std::string& scratch);
 
 }  // namespace kalvo
 

@@ -21,6 +21,7 @@ set(kalvo_api_sources
   api_dates.cc
   api_output.cc
   api_reader.cc
+  api_put_value.cc
   api_put_variables.cc
   api_var.cc
   api_writer.cc

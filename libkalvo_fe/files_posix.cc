@@ -145,8 +145,13 @@ bool is_directory(const std::string& path) {
 }
 
 int open_regular(const char* path) {
-  // Non-blocking so that a FIFO without a writer cannot hang the open.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // A FIFO named on the command line is a request for its data: the open
+  // waits for a writer, as cat's does, and the reads go on to the writer's
+  // end. Anything else is opened without blocking (a device's open may
+  // otherwise wait for a carrier), then read blocking.
+  struct stat named;
+  int no_wait = stat(path, &named) == 0 && S_ISFIFO(named.st_mode) ? 0 : O_NONBLOCK;
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | no_wait);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

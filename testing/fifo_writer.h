@@ -62,6 +62,40 @@ struct FifoWriter {
   FifoWriter& operator=(const FifoWriter&) = delete;
 };
 
+// Makes a FIFO at path whose writer comes late: after `late`, it opens the
+// write end (once a reader holds the FIFO open, waiting for it), writes
+// bytes and closes it. A reader that opened early must wait for it.
+struct LateFifoWriter {
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread;
+
+  LateFifoWriter(const std::string& path, std::string bytes, std::chrono::milliseconds late) {
+    std::signal(SIGPIPE, SIG_IGN);
+    mkfifo(path.c_str(), 0600);
+    thread = std::thread([path, late, b = std::move(bytes), s = stop] {
+      std::this_thread::sleep_for(late);
+      int fd = -1;
+      // Without a reader the open fails with ENXIO: tried again.
+      while (!*s && (fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (fd < 0) return;
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      for (std::size_t at = 0; at < b.size() && !*s;) {
+        ssize_t n = write(fd, b.data() + at, b.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      close(fd);
+    });
+  }
+  ~LateFifoWriter() {
+    *stop = true;
+    thread.join();
+  }
+  LateFifoWriter(const LateFifoWriter&) = delete;
+  LateFifoWriter& operator=(const LateFifoWriter&) = delete;
+};
+
 }  // namespace kalvo
 
 #endif  // KALVO_TESTS_FIFO_WRITER_H_

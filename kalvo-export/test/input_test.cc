@@ -101,24 +101,25 @@ TEST(Input, DevicesAndFifosAreReadAsTyped) {
   EXPECT_EQ(r.out, "[\n]\n");
 }
 
-// A FIFO with no writer ends at once, as an empty file: the open does not
-// wait for a writer. kalvo-export names it as typed or by its working name.
-TEST(Input, FifoWithoutWriterIsAnEmptyFile) {
+// A FIFO named on the command line is waited for, as cat waits: read
+// whole once its writer comes, however late; one that no one writes to
+// waits until the time limit ends the program.
+TEST(Input, FifoIsReadOnceItsWriterComes) {
   TempDir dir;
-  ASSERT_EQ(mkfifo((dir.path / "F.MEM").c_str(), 0600), 0);
-  ASSERT_EQ(mkfifo((dir.path / "raw").c_str(), 0600), 0);
   RunOptions limited;
-  limited.timeout_seconds = 10;
-  RunResult r = run_export(dir.str(), {"f", "raw"}, limited);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(parse_json(r.out), json::parse(R"([{"file":"F.MEM","variables":[]},)"
-                                           R"({"file":"raw","variables":[]}])"));
-  r = run_export(dir.str(), {"-f", "csv", "--strict", "raw"}, limited);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "file,name,type,width,decimals,value,text,julian,cut\n");
-  r = run_kalvo(dir.str(), {"f"}, limited);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "** F.MEM **\n");
+  limited.timeout_seconds = 20;
+  {
+    LateFifoWriter late((dir.path / "F.MEM").string(), example_sample(),
+                        std::chrono::milliseconds(500));
+    RunResult r = run_export(dir.str(), {"f"}, limited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(parse_json(r.out)[0]["variables"].size(), 4u) << r.out;
+  }
+  ASSERT_EQ(mkfifo((dir.path / "raw").c_str(), 0600), 0);
+  limited.timeout_seconds = 1;
+  RunResult r = run_export(dir.str(), {"raw"}, limited);
+  EXPECT_EQ(r.status, 128 + SIGKILL);
+  EXPECT_EQ(r.out, "");
 }
 
 // Each message names the word as typed, with the reason; the other files

@@ -3,6 +3,9 @@
 # against what the fixture files store. Each check exits 77 (skipped) when a
 # tool it needs is missing; KALVO_REQUIRE_LOADERS=1 in the environment, as CI
 # sets it, makes that a failure.
+# Debian's interpreter first, which imports Debian's packages (pandas): the
+# python3 on PATH may be another one.
+find_program(KALVO_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(KALVO_PYTHON3 NAMES python3)
 set(kalvo_loaders ${CMAKE_CURRENT_LIST_DIR}/loaders/export_loaders.py)
 # A cross build's kalvo-export runs through its emulator.
@@ -37,7 +40,7 @@ endforeach()
 # kalvo-import on the same fixture files: --raw's exact round trip, and its
 # extra fields unseen by the consumers that skip what they do not know.
 if(TARGET kalvo-import)
-  foreach(check roundtrip unknown)
+  foreach(check roundtrip unknown pandas)
     set(name kalvo_import_loaders.${check})
     if(KALVO_PYTHON3)
       add_test(NAME ${name}

@@ -66,9 +66,10 @@ TEST(ExportRaw, HeaderRawAndTailAreTheStoredBytesInEveryFormat) {
   std::vector<std::string> rows =
       split_lines(export_memfile(file, {"--raw", "-fcsv"}, kOddWarning));
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], "file,name,type,width,decimals,value,text,julian,cut,header,raw,tail");
-  EXPECT_EQ(rows[1], "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",");
-  EXPECT_EQ(rows[3], "T.MEM,ODD,X,3,1,,,,false," + h3 + ",,1a");
+  EXPECT_EQ(rows[0],
+            "file,name,type,width,decimals,value,text,julian,cut,header,raw,encoding,tail");
+  EXPECT_EQ(rows[1], "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",CP437,");
+  EXPECT_EQ(rows[3], "T.MEM,ODD,X,3,1,,,,false," + h3 + ",,CP437,1a");
 }
 
 // The raw columns of the header row and of each row are separated as the
@@ -86,8 +87,9 @@ TEST(ExportRaw, RawColumnsTakeTheChosenSeparator) {
     args.push_back("--raw");
     std::vector<std::string> rows = split_lines(export_memfile(file, args, kOddWarning));
     ASSERT_EQ(rows.size(), 4u);
-    std::string want_header = "file,name,type,width,decimals,value,text,julian,cut,header,raw,tail";
-    std::string want_row = "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",";
+    std::string want_header =
+        "file,name,type,width,decimals,value,text,julian,cut,header,raw,encoding,tail";
+    std::string want_row = "T.MEM,TXT,C,7,0,ab,,,false," + h1 + "," + v1 + ",CP437,";
     for (std::string* s : {&want_header, &want_row})
       for (char& ch : *s)
         if (ch == ',') ch = c.sep;

@@ -51,12 +51,12 @@ TEST(ImportEdit, OneEditedValueIsTheOneChangeInTheListing) {
        ",\xc5\x81\xc3\xb3"
        "d\xc5\xba,",
        "CUSTNAME    C   20    0  Smith & Co",
-       "CUSTNAME    C    4    0  \x9d\xa2"
+       "CUSTNAME    C   20    0  \x9d\xa2"
        "d\xab"},
       // Ж у к in CP1251: C6 F3 EA.
       {"text CP1251", "CP1251", "\"value\":\"Smith & Co\"",
        "\"value\":\"\xd0\x96\xd1\x83\xd0\xba\"", ",Smith & Co,", ",\xd0\x96\xd1\x83\xd0\xba,",
-       "CUSTNAME    C   20    0  Smith & Co", "CUSTNAME    C    3    0  \xc6\xf3\xea"},
+       "CUSTNAME    C   20    0  Smith & Co", "CUSTNAME    C   20    0  \xc6\xf3\xea"},
       {"date", "CP437", "\"value\":\"1990-01-01\"", "\"value\":\"2024-02-29\"", ",1990-01-01,",
        ",2024-02-29,", "DUEDATE     D    8    0  01-01-1990",
        "DUEDATE     D    8    0  29-02-2024"},

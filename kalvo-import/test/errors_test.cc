@@ -60,8 +60,6 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
       {"width not an integer", "in.jsonl",
        jsonl_record("\"name\":\"X\",\"type\":\"N\",\"width\":1.5,\"value\":1"),
        "variable X: field 'width' is not an integer"},
-      {"empty name", "in.jsonl", jsonl_record("\"name\":\"\",\"type\":\"L\",\"value\":true"),
-       "in.jsonl:1:1: variable : empty name"},
       {"long name", "in.jsonl",
        jsonl_record("\"name\":\"TWELVE_CHARS\",\"type\":\"L\",\"value\":true"),
        "in.jsonl:1:1: variable TWELVE_CHARS: name longer than 11 bytes"},
@@ -87,6 +85,54 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
        jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":true,\"header\":\"" + kHeader32 +
                     "\",\"raw\":\"01\""),
        "in.jsonl:1:1: variable X: raw holds 1 bytes, the header at most 0"},
+      // An input that holds no file at all must not replace the output.
+      {"empty input", "in.jsonl", "", "the input holds no file: nothing was written"},
+      {"blank lines", "in.jsonl", "\n\r\n\n", "the input holds no file: nothing was written"},
+      {"csv header row alone", "in.csv", kCsvHead, "the input holds no file"},
+      {"json without files", "in.json", "[]", "the input holds no file"},
+      {"json file without variables", "in.json", "[{\"file\":\"A\"}]",
+       "in.json:1:14: a file without its field 'variables'"},
+      {"jsonl file without its code page", "in.jsonl", "{\"file\":\"A\",\"tail\":\"1a\"}\n",
+       "in.jsonl:1:1: missing field 'name'"},
+      {"csv row of one quoted empty field", "in.csv", kCsvHead + "\"\"\n",
+       "in.csv:2: missing field 'name'"},
+      {"quoted empty date", "in.csv", kCsvHead + "A,X,D,8,0,\"\",,,false\n",
+       "in.csv:2: variable X: bad date ''"},
+      {"width with trailing junk", "in.csv", kCsvHead + "A,X,N,10x,2,1,,,false\n",
+       "in.csv:2: variable X: column 'width' is not an integer"},
+      {"decimals with a fraction", "in.csv", kCsvHead + "A,X,N,10,2.5,1,,,false\n",
+       "in.csv:2: variable X: column 'decimals' is not an integer"},
+      {"date with trailing characters", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"D\",\"value\":\"1990-01-01x\""),
+       "in.jsonl:1:1: variable X: bad date '1990-01-01x'"},
+      {"julian inside the calendar", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"D\",\"value\":null,\"julian\":2451545"),
+       "variable X: julian inside the calendar's range: give the date itself"},
+      {"null logical without cut", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":null"),
+       "variable X: an L value is true or false (null only for a cut value)"},
+      {"character beyond U+FFFF", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"C\",\"value\":\"a\xf0\x90\x83\xa9\""),
+       "variable X: character U+100E9 is not in code page CP437"},
+      {"overlong UTF-8 in csv", "in.csv",
+       kCsvHead + "A,X,C,4,0,a\xc0\xaf"
+                  "b,,,false\n",
+       "in.csv:2: variable X: invalid UTF-8"},
+      {"number beyond a double", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"N\",\"value\":1e400"),
+       "variable X: field 'value' 1e400 is out of the range of a double"},
+      {"csv number beyond a double", "in.csv", kCsvHead + "A,X,N,10,2,-1e400,,,false\n",
+       "in.csv:2: variable X: value -1e400 is out of the range of a double"},
+      {"lower-case type letter", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"c\",\"value\":\"a\""),
+       "in.jsonl:1:1: variable X: type 'c': the type letters are upper case ('C')"},
+      {"duplicated key", "in.jsonl",
+       jsonl_record("\"name\":\"X\",\"type\":\"L\",\"value\":true,\"value\":false"),
+       "variable X: duplicated key 'value'"},
+      {"duplicated key of a file", "in.json", "[{\"file\":\"A\",\"file\":\"B\",\"variables\":[]}]",
+       "in.json:1:14: duplicated key 'file'"},
+      {"duplicated column", "in.csv", "name,type,value,type\nX,L,true,N\n",
+       "in.csv:1: column 'type' twice in the header row"},
       {"two files for -o", "in.jsonl", kLine + replaced_file(kLine),
        "the input holds 2 files; -o takes one (name a folder with --directory)"},
   };
@@ -110,6 +156,35 @@ TEST(ImportErrors, EachBadInputIsOneLineAndWritesNothing) {
   }
 }
 
+// What files hold is written, though a typed put would refuse it: an empty
+// name (an array's elements have one), two variables of one name (told),
+// and a number too small for a double (its nearest, 0).
+TEST(ImportErrors, WhatFilesHoldIsWritten) {
+  TempDir dir;
+  dir.put("in.jsonl", jsonl_record("\"name\":\"\",\"type\":\"L\",\"value\":true") +
+                          jsonl_record("\"name\":\"\",\"type\":\"L\",\"value\":false") +
+                          jsonl_record("\"name\":\"X\",\"type\":\"N\",\"value\":1e-400") +
+                          jsonl_record("\"name\":\"X\",\"type\":\"N\",\"value\":-2"));
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "kalvo-import: warning: file 'A.MEM': two variables named 'X' (each is written)\n");
+  EXPECT_EQ(listing_body(dir.str(), "OUT.MEM"),
+            "            L    1    0  .T.\n"
+            "            L    1    0  .F.\n"
+            "X           N   10    2  0.000000\n"
+            "X           N   10    2  -2.000000\n");
+  std::string out = read_bytes(dir.str() + "/OUT.MEM");
+  EXPECT_EQ(out.substr(3 * 32 + 2, 8), std::string(8, '\0'));  // +0.0, not a subnormal
+}
+
+TEST(ImportErrors, MissingInputIsStatusOne) {
+  TempDir dir;
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "nothere.jsonl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kalvo-import: nothere.jsonl: No such file or directory\n");
+}
+
 TEST(ImportErrors, OutputThatIsTheInputIsBadUsage) {
   TempDir dir;
   dir.put("in.jsonl", kLine);
@@ -121,6 +196,14 @@ TEST(ImportErrors, OutputThatIsTheInputIsBadUsage) {
   ASSERT_EQ(symlink("in.jsonl", (dir.str() + "/link").c_str()), 0);
   EXPECT_EQ(run_import(dir.str(), {"-o", "link", "in.jsonl"}).status, 2);
   EXPECT_EQ(read_bytes(dir.str() + "/in.jsonl"), kLine);
+  // --directory: a file whose last part names the input.
+  const std::string own =
+      "{\"file\":\"C:/X/in.jsonl\",\"name\":\"X\",\"type\":\"L\",\"value\":true}\n";
+  dir.put("in.jsonl", own);
+  r = run_import(dir.str(), {"--directory", ".", "in.jsonl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the output ./in.jsonl is the input"), std::string::npos) << r.err;
+  EXPECT_EQ(read_bytes(dir.str() + "/in.jsonl"), own);
 }
 
 TEST(ImportErrors, MissingOrReadOnlyFolderAndFullDisk) {

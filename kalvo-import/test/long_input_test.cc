@@ -1,8 +1,9 @@
-// Inputs long enough to be read in several blocks, and in chunks by the
-// worker threads on a machine with enough cores: the same bytes and the
-// same messages, with the same line numbers, as a short input gives.
+// Inputs long enough to be read in several blocks: the same bytes and the
+// same messages, with the same line numbers, as a short input gives; and
+// what does not fit in a block refused, never read without end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "memfile_builder.h"
@@ -43,26 +44,72 @@ std::string long_file(int n) {
   return f + "\x1a";
 }
 
-TEST(ImportLongInput, JsonlAcrossBlocksComesBackByteForByte) {
+TEST(ImportLongInput, AcrossBlocksComesBackByteForByte) {
   const std::string original = long_file(120000);  // about 11 MiB of jsonl
-  for (bool raw : {true, false}) {
-    SCOPED_TRACE(raw ? "raw" : "plain");
-    TempDir dir;
-    dir.put("X.MEM", original);
-    RunOptions to_file;
-    to_file.stdout_to = StdoutTo::kFile;
-    to_file.stdout_file = dir.str() + "/x.jsonl";
-    std::vector<std::string> args = {"--format=jsonl", "X.MEM"};
-    if (raw) args.insert(args.begin(), "--raw");
-    ASSERT_EQ(run_export(dir.str(), args, to_file).status, 0);
-    RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.jsonl"});
-    ASSERT_EQ(i.status, 0) << i.err;
-    if (raw) {
-      EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
-    } else {
-      EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
+  for (const char* format : {"jsonl", "json", "csv"}) {
+    for (bool raw : {true, false}) {
+      SCOPED_TRACE(std::string(format) + (raw ? " raw" : " plain"));
+      TempDir dir;
+      dir.put("X.MEM", original);
+      RunOptions to_file;
+      to_file.stdout_to = StdoutTo::kFile;
+      to_file.stdout_file = dir.str() + "/x.jsonl";
+      std::vector<std::string> args = {std::string("--format=") + format, "X.MEM"};
+      if (raw) args.insert(args.begin(), "--raw");
+      ASSERT_EQ(run_export(dir.str(), args, to_file).status, 0);
+      RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.jsonl"});
+      ASSERT_EQ(i.status, 0) << i.err;
+      if (raw) {
+        EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
+      } else {
+        EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
+      }
     }
   }
+}
+
+// A line, a row or a variable's object longer than the 2 MiB block is
+// refused; a json document that does not begin as the export's is refused
+// at its first byte, even one that never ends.
+TEST(ImportLongInput, WhatDoesNotFitABlockIsRefused) {
+  const std::string text(2 * 1024 * 1024, 'x');
+  const std::string jsonl =
+      "{\"file\":\"A\",\"name\":\"T\",\"type\":\"C\",\"value\":\"" + text + "\"}\n";
+  const struct {
+    const char* format;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"jsonl", jsonl, "in:1:1: line longer than 2097152 bytes"},
+      {"csv", "name,type,value\nT,C," + text + "\n", "in:2: row longer than 2097152 bytes"},
+      {
+          "json",
+          "[{\"file\":\"A\",\"variables\":[\n" + jsonl.substr(0, jsonl.size() - 1) + "]}]",
+          "in:2:",
+      },
+      {"json", "{" + text, "in:1:1: not an array of files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    TempDir dir;
+    dir.put("in", c.input);
+    RunOptions limited;
+    limited.timeout_seconds = 20;
+    RunResult r =
+        run_import(dir.str(), {std::string("-f") + c.format, "-o", "Y.MEM", "in"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("kalvo-import: " + c.message), 0u) << r.err.substr(0, 200);
+    EXPECT_EQ(read_bytes(dir.str() + "/Y.MEM"), "<none>");
+  }
+#ifndef _WIN32
+  // Zero bytes for ever: refused at the first.
+  TempDir dir;
+  RunOptions limited;
+  limited.timeout_seconds = 10;
+  RunResult r = run_import(dir.str(), {"-f", "json", "-o", "Y.MEM", "/dev/zero"}, limited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("kalvo-import: /dev/zero:1:1: not an array of files"), 0u) << r.err;
+#endif
 }
 
 std::string number_line(int i) {
@@ -119,24 +166,51 @@ TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
   }
 }
 
-// Every change of file begins a new one, at the edge of a chunk or block
-// as anywhere else: -o counts them all.
-TEST(ImportLongInput, JsonlFilesChangingThroughoutAreAllCounted) {
-  std::string input;
-  int files = 0;
-  for (int i = 0; i < 60000; ++i) {
-    // Runs of 1 to 13 records.
-    if (i % 14 == 0 || i % 14 == (i / 14) % 13 + 1) ++files;
-    std::string line = number_line(i);
-    if (files % 2 == 0) line.replace(line.find("A.MEM"), 5, "B.MEM");
-    input += line;
+// Every change of file begins a new one, at the edge of a block as
+// anywhere else: -o counts them all, in jsonl and in csv.
+TEST(ImportLongInput, FilesChangingThroughoutAreAllCounted) {
+  for (bool csv : {false, true}) {
+    SCOPED_TRACE(csv ? "csv" : "jsonl");
+    std::string input = csv ? "file,name,type,width,decimals,value\n" : "";
+    int files = 0;
+    for (int i = 0; i < 60000; ++i) {
+      // Runs of 1 to 13 records.
+      if (i % 14 == 0 || i % 14 == (i / 14) % 13 + 1) ++files;
+      std::string line =
+          csv ? numbered("A.MEM,N", i) + ",N,10,2," + std::to_string(i) + "\n" : number_line(i);
+      if (files % 2 == 0) line.replace(line.find("A.MEM"), 5, "B.MEM");
+      input += line;
+    }
+    TempDir dir;
+    dir.put("in", input);
+    RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kalvo-import: the input holds " + std::to_string(files) +
+                         " files; -o takes one (name a folder with --directory)\n");
   }
+}
+
+// A CR LF row whose quoted last field closes on the block's last byte, the
+// CR, with its LF the first of the next.
+TEST(ImportLongInput, CrLfRowSplitBetweenItsCrAndLfAtTheBlocksEnd) {
+  const std::size_t block = 2 * 1024 * 1024;
+  std::string input = "name,type,value\r\n";
+  int rows = 0;
+  while (input.size() + 100 < block) input += numbered("V", rows++) + ",C,\"text\"\r\n";
+  // The last row before the edge: padded so that its CR is byte block - 1.
+  std::string head = numbered("V", rows++) + ",C,\"";
+  std::size_t pad = block - 1 - input.size() - head.size() - 1;
+  input += head + std::string(pad, 'p') + "\"\r\n" + numbered("V", rows++) + ",C,\"last\"\r\n";
+  ASSERT_EQ(input[block - 1], '\r');
+  ASSERT_EQ(input[block], '\n');
   TempDir dir;
-  dir.put("in.jsonl", input);
-  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.jsonl"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "kalvo-import: the input holds " + std::to_string(files) +
-                       " files; -o takes one (name a folder with --directory)\n");
+  dir.put("in.csv", input);
+  RunResult r = run_import(dir.str(), {"-o", "OUT.MEM", "in.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string body = listing_body(dir.str(), "OUT.MEM");
+  EXPECT_EQ(static_cast<int>(std::count(body.begin(), body.end(), '\n')), rows);
+  EXPECT_NE(body.find(std::string(pad, 'p')), std::string::npos);
+  EXPECT_EQ(body.substr(body.size() - 5), "last\n");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// kalvo-import on one and on two processors, where it reads on one thread
-// and with two workers: the same bytes and the same messages as on a
-// machine of many.
+// kalvo-import on one and on two processors: the same bytes and the same
+// messages as on a machine of many.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -37,7 +36,7 @@ class Pinned {
 
 // A few MiB of jsonl or csv: variables of every kind, some that no typed
 // put writes, and texts that csv quotes, some over several lines (a row
-// that runs on past the end of a worker's chunk, now and then).
+// that runs on past the end of a block, now and then).
 std::string mixed_file(int n) {
   std::string f;
   for (int i = 0; i < n; ++i) {

@@ -70,8 +70,9 @@ const char* const kFormats[] = {"json", "jsonl", "csv"};
 
 TEST(ImportRoundTrip, RawExportComesBackByteForByte) {
   for (const Generated& g : generated_files()) {
+    // A file without variables, empty or only a tail, has a record of its
+    // own in jsonl and csv.
     for (const char* format : kFormats) {
-      if (!g.whole_header && std::string(format) != "json") continue;
       SCOPED_TRACE(std::string(g.name) + " " + format);
       TempDir dir;
       dir.put("X.MEM", g.bytes);
@@ -94,6 +95,8 @@ TEST(ImportRoundTrip, PlainExportListsTheSame) {
   for (const Generated& g : generated_files()) {
     if (g.cut || !g.whole_header) continue;
     for (const char* format : kFormats) {
+      // Without --raw an empty file is no record in jsonl or csv.
+      if (g.bytes.empty() && std::string(format) != "json") continue;
       SCOPED_TRACE(std::string(g.name) + " " + format);
       TempDir dir;
       dir.put("X.MEM", g.bytes);

@@ -300,6 +300,34 @@ KALVO_API int kalvo_put_raw(kalvo_writer *w, const unsigned char header[32], con
  * KALVO_ERR_VALUE, and then nothing is written. */
 KALVO_API int kalvo_put_variables(kalvo_writer *w, const void *bytes, size_t len);
 
+/* Since 1.2. Edits the typed fields of the 32 stored header bytes at
+ * header, in place, and keeps every other byte (what a file holds beyond
+ * the typed fields stays as it was): the type letter, stored with bit 7
+ * set (0 to 127; -1 keeps the stored byte); the name, written as given
+ * (a NUL-terminated string of 0 to 11 bytes, not upper-cased; the rest of
+ * the field becomes zeros; NULL keeps the stored name); the width and
+ * decimals as kalvo_var_width and kalvo_var_decimals give them, for the
+ * type letter after the edit: for C, width -1 to 254 and decimals 0 to 255
+ * (the stored length decimals * 256 + width + 1), for any other type each
+ * 0 to 255. KALVO_OK; with header unchanged, KALVO_ERR_ARGUMENT for a
+ * NULL header, KALVO_ERR_NAME for a name over 11 bytes, KALVO_ERR_VALUE
+ * for a type, width or decimals out of range. */
+KALVO_API int kalvo_header_edit(unsigned char header[32], int type, const char *name, int width,
+                                int decimals);
+
+/* Since 1.2. A variable of the 32 header bytes as given and the value its
+ * type letter asks for, as the typed puts write it: for C the len bytes of
+ * text (no NUL, at most the stored length; text may be NULL when len is
+ * 0) and zeros up to the stored length (a text that fills it has no NUL,
+ * as some files hold); for N and D number; for L one byte,
+ * 1 when number is not 0, else 0; for any other type no value bytes (text
+ * and number are not used). Writing nothing: KALVO_ERR_ARGUMENT for a
+ * NULL w or header (or text with a len), KALVO_ERR_VALUE for a text
+ * longer than the stored length or holding a NUL, KALVO_ERR_STATE after a
+ * cut value or the tail; KALVO_ERR_WRITE when the sink fails. */
+KALVO_API int kalvo_put_value(kalvo_writer *w, const unsigned char header[32], const char *text,
+                              size_t len, double number);
+
 /* Trailing bytes after the last variable: KALVO_ERR_VALUE for more than 31
  * (a header's worth would read as a variable); often one 0x1A. Once: every
  * put after it, another kalvo_put_tail too, fails with KALVO_ERR_STATE, as

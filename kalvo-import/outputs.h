@@ -1,8 +1,8 @@
 // Where the files of an input go: one file (-o) or each under a folder by
 // the last part of its name (--directory). Every output is written to a
 // temporary file and put in place only once the whole input was good.
-#ifndef KALVO_IMPORT_OUTPUT_SET_H_
-#define KALVO_IMPORT_OUTPUT_SET_H_
+#ifndef KALVO_IMPORT_OUTPUTS_H_
+#define KALVO_IMPORT_OUTPUTS_H_
 
 #include <string>
 #include <vector>
@@ -24,8 +24,9 @@ struct OutputSet {
   bool has_input_id = false;
   FileId input_id;  // the input, when it is a file: no output may be it
   std::vector<PendingOutput> pending;
-  std::size_t files = 0;            // files met in the input
-  kalvo_writer* current = nullptr;  // the current file's writer; nullptr when only counted
+  std::size_t files = 0;              // files met in the input
+  std::size_t variables_in_file = 0;  // the current file's, so far
+  kalvo_writer* current = nullptr;    // the current file's writer; nullptr when only counted
   std::string current_path;
   // The failure to open or write an output: reported as it is, not at the
   // place in the input where it happened.
@@ -54,4 +55,4 @@ void outputs_abort(OutputSet& o);
 
 }  // namespace kalvo
 
-#endif  // KALVO_IMPORT_OUTPUT_SET_H_
+#endif  // KALVO_IMPORT_OUTPUTS_H_

@@ -1,8 +1,8 @@
 // The input, read forward in blocks into one fixed buffer: a reader takes
 // whole lines or records from it and asks for more when one runs past its
 // end. The buffer is followed by zeroed padding that simdjson may read.
-#ifndef KALVO_IMPORT_INPUT_BUFFER_H_
-#define KALVO_IMPORT_INPUT_BUFFER_H_
+#ifndef KALVO_IMPORT_INPUT_H_
+#define KALVO_IMPORT_INPUT_H_
 
 #include <cstddef>
 #include <string>
@@ -32,20 +32,9 @@ struct InputBuffer {
 // failure, or a full buffer).
 bool input_fill(InputBuffer& in);
 
-// One read of at most cap bytes to the end of the bytes read, where they
-// are not moved: for a reader whose workers read the bytes before them
-// meanwhile. Sets eof or error when nothing comes.
-void input_read_some(InputBuffer& in, std::size_t cap);
-
 // The message of a failed read: "INPUT: why".
 std::string input_failure(const InputBuffer& in);
 
-// The last newline in [begin, end), or null.
-const char* last_newline(const char* begin, const char* end);
-
-// Reads the whole rest of the input into s (for a json document).
-bool input_read_all(InputBuffer& in, std::string& s);
-
 }  // namespace kalvo
 
-#endif  // KALVO_IMPORT_INPUT_BUFFER_H_
+#endif  // KALVO_IMPORT_INPUT_H_

@@ -1,4 +1,4 @@
-#include "output_set.h"
+#include "outputs.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,17 +22,18 @@ std::string open_failure(const std::string& path, int err) {
 std::string last_part(const std::string& title) {
   std::size_t slash = title.find_last_of("/\\");
   std::string last = slash == std::string::npos ? title : title.substr(slash + 1);
-  if (last.empty() || last == "." || last == ".." || last.find(':') != std::string::npos) return "";
+  if (last.empty() || last == "." || last == ".." || last.find(':') != std::string::npos) return {};
   return last;
 }
 
 std::string outputs_begin(OutputSet& o, const std::string& title) {
   ++o.files;
+  o.variables_in_file = 0;
   o.current = nullptr;
   std::string path = o.output;
   std::string key;
   if (o.directory.empty()) {
-    if (o.files > 1) return "";  // only counted: an error once the input is read
+    if (o.files > 1) return {};  // only counted: an error once the input is read
   } else {
     std::string last = last_part(title);
     if (last.empty()) return "file '" + title + "': no usable last part for --directory";
@@ -52,7 +53,7 @@ std::string outputs_begin(OutputSet& o, const std::string& title) {
   o.pending.push_back({path, key, w});
   o.current = w;
   o.current_path = path;
-  return "";
+  return {};
 }
 
 std::string output_failure(OutputSet& o, int status, kalvo_writer* w) {
@@ -63,6 +64,8 @@ std::string output_failure(OutputSet& o, int status, kalvo_writer* w) {
   return o.failure = o.current_path + ": " + kalvo_strerror(status);
 }
 
+// The one place where the outputs are put at their paths: each writer is
+// committed (and flushed to disk) on its own, one after another.
 std::string outputs_commit(OutputSet& o) {
   std::string problem;
   for (PendingOutput& p : o.pending) {

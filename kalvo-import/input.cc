@@ -1,4 +1,4 @@
-#include "input_buffer.h"
+#include "input.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,10 +26,6 @@ long read_once(InputBuffer& in, std::size_t cap) {
 
 }  // namespace
 
-void input_read_some(InputBuffer& in, std::size_t cap) {
-  if (!in.eof && in.error == 0 && cap > 0) read_once(in, cap);
-}
-
 bool input_fill(InputBuffer& in) {
   if (in.begin > 0) {
     std::memmove(in.data, in.data + in.begin, in.end - in.begin);
@@ -45,23 +41,6 @@ bool input_fill(InputBuffer& in) {
 
 std::string input_failure(const InputBuffer& in) {
   return in.name + ": " + std::strerror(in.error);
-}
-
-const char* last_newline(const char* begin, const char* end) {
-  for (const char* p = end; p > begin; --p)
-    if (p[-1] == '\n') return p - 1;
-  return nullptr;
-}
-
-bool input_read_all(InputBuffer& in, std::string& s) {
-  s.assign(in.data + in.begin, in.end - in.begin);
-  in.begin = in.end = 0;
-  while (!in.eof && in.error == 0) {
-    if (!input_fill(in)) continue;
-    s.append(in.data, in.end);
-    in.end = 0;
-  }
-  return in.error == 0;
 }
 
 }  // namespace kalvo
