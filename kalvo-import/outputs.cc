@@ -26,7 +26,18 @@ std::string last_part(const std::string& title) {
   return last;
 }
 
+// Hands the current file, written whole, to the batch.
+std::string stage_current(OutputSet& o) {
+  kalvo_writer* w = o.current;
+  o.current = nullptr;
+  if (w == nullptr || w == o.sink_writer) return {};
+  errno = 0;
+  if (kalvo_batch_commit_writer(o.batch, w) == KALVO_OK) return {};
+  return o.failure = open_failure(o.current_path, errno);
+}
+
 std::string outputs_begin(OutputSet& o, const std::string& title) {
+  if (std::string p = stage_current(o); !p.empty()) return p;
   ++o.files;
   o.variables_in_file = 0;
   o.current = nullptr;
@@ -47,10 +58,16 @@ std::string outputs_begin(OutputSet& o, const std::string& title) {
     return "the output " + path + " is the input";
   kalvo_writer* w = nullptr;
   errno = 0;
-  int s = o.sink != nullptr ? kalvo_create_callback(o.sink, o.sink_ctx, &w)
-                            : kalvo_create(path.c_str(), &w);
+  int s = KALVO_OK;
+  if (o.sink != nullptr) {
+    s = kalvo_create_callback(o.sink, o.sink_ctx, &w);
+    o.sink_writer = w;
+  } else {
+    if (o.batch == nullptr) s = kalvo_batch_new(0, &o.batch);
+    if (s == KALVO_OK) s = kalvo_batch_create(o.batch, path.c_str(), &w);
+  }
   if (s != KALVO_OK) return o.failure = open_failure(path, s == KALVO_ERR_OPEN ? errno : ENOMEM);
-  o.pending.push_back({path, key, w});
+  o.pending.push_back({path, key});
   o.current = w;
   o.current_path = path;
   return {};
@@ -64,32 +81,38 @@ std::string output_failure(OutputSet& o, int status, kalvo_writer* w) {
   return o.failure = o.current_path + ": " + kalvo_strerror(status);
 }
 
-// The one place where the outputs are put at their paths: each writer is
-// committed (and flushed to disk) on its own, one after another.
+// The one place where the outputs are put at their paths: the last file
+// is handed to the batch, which flushes them all at once and renames each.
 std::string outputs_commit(OutputSet& o) {
-  std::string problem;
-  for (PendingOutput& p : o.pending) {
+  std::string problem = stage_current(o);
+  if (o.sink_writer != nullptr) {
+    int err = kalvo_writer_os_error(o.sink_writer);
+    if (kalvo_commit(o.sink_writer) != KALVO_OK && problem.empty())
+      problem = open_failure(o.current_path, err);
+    o.sink_writer = nullptr;
+  }
+  if (o.batch != nullptr) {
     if (!problem.empty()) {
-      kalvo_abort(p.writer);
+      kalvo_batch_abort(o.batch);
     } else {
-      int err = 0;
-      kalvo_writer* w = p.writer;
-      err = kalvo_writer_os_error(w);
-      int s = kalvo_commit(w);
-      if (s != KALVO_OK)
-        problem = open_failure(p.path, s == KALVO_ERR_WRITE && err == 0 ? errno : err);
+      errno = 0;
+      if (kalvo_batch_commit(o.batch) != KALVO_OK)
+        problem = open_failure(o.pending.size() == 1 ? o.pending[0].path : o.directory, errno);
     }
-    p.writer = nullptr;
+    o.batch = nullptr;
   }
   o.pending.clear();
-  o.current = nullptr;
   return problem;
 }
 
 void outputs_abort(OutputSet& o) {
-  for (PendingOutput& p : o.pending) kalvo_abort(p.writer);
-  o.pending.clear();
+  if (o.current != nullptr && o.current != o.sink_writer) kalvo_abort(o.current);
+  kalvo_abort(o.sink_writer);
+  kalvo_batch_abort(o.batch);
   o.current = nullptr;
+  o.sink_writer = nullptr;
+  o.batch = nullptr;
+  o.pending.clear();
 }
 
 }  // namespace kalvo

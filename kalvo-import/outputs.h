@@ -15,7 +15,6 @@ namespace kalvo {
 struct PendingOutput {
   std::string path;
   std::string key;  // the last part, upper-cased: DOS names know no case
-  kalvo_writer* writer = nullptr;
 };
 
 struct OutputSet {
@@ -24,9 +23,14 @@ struct OutputSet {
   bool has_input_id = false;
   FileId input_id;  // the input, when it is a file: no output may be it
   std::vector<PendingOutput> pending;
-  std::size_t files = 0;              // files met in the input
-  std::size_t variables_in_file = 0;  // the current file's, so far
-  kalvo_writer* current = nullptr;    // the current file's writer; nullptr when only counted
+  // The files written so far, whole, each handed to the batch once its
+  // input ends: one flush to disk for them all at the end, and no file
+  // replaced unless the whole input was good.
+  kalvo_batch* batch = nullptr;
+  std::size_t files = 0;                // files met in the input
+  std::size_t variables_in_file = 0;    // the current file's, so far
+  kalvo_writer* current = nullptr;      // the current file's writer; nullptr when only counted
+  kalvo_writer* sink_writer = nullptr;  // the writer of sink, committed at the end
   std::string current_path;
   // The failure to open or write an output: reported as it is, not at the
   // place in the input where it happened.
@@ -46,8 +50,8 @@ std::string outputs_begin(OutputSet& o, const std::string& title);
 // The problem of a failed put or commit on the current output, by status.
 std::string output_failure(OutputSet& o, int status, kalvo_writer* w);
 
-// Puts every output in place; when one fails, the rest are dropped.
-// Returns "" or the problem.
+// Puts every output in place, all flushed to disk at once; when one fails
+// before the flush, none is replaced. Returns "" or the problem.
 std::string outputs_commit(OutputSet& o);
 
 // Drops every output: nothing is written.
