@@ -1,6 +1,8 @@
 // The command line, and where --directory puts each file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,43 @@ TEST(ImportUsage, DirectoryRefusesNamesThatLeaveItOrCollide) {
     EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path / "out"));
   }
+}
+
+// Many files under --directory: each is handed on once its input ends, so
+// the run needs no descriptor per file; and none is replaced when a later
+// record is bad, the file that was there before included.
+TEST(ImportUsage, DirectoryOfManyFilesIsWrittenWholeOrNotAtAll) {
+  TempDir dir;
+  dir.mkdir("out");
+  dir.put("out/F7.MEM", "old bytes");
+  std::string input;
+  // Names built a piece at a time: GCC 12 warns wrongly of a string sum.
+  auto file_name = [](int i) {
+    std::string name = "F";
+    name += std::to_string(i);
+    name += ".MEM";
+    return name;
+  };
+  for (int i = 0; i < 300; ++i) input += record(file_name(i), "V");
+  dir.put("good.jsonl", input);
+  dir.put("bad.jsonl", input + "{\"file\":\"LAST.MEM\",\"name\":\"X\"}\n");
+  RunOptions few;
+  // An emulator (wine) needs many descriptors of its own.
+  if (std::getenv("KALVO_LAUNCHER") == nullptr) few.max_open_files = 24;
+  RunResult bad = run_import(dir.str(), {"-d", "out", "bad.jsonl"}, few);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("missing field 'type'"), std::string::npos) << bad.err;
+  EXPECT_EQ(read_bytes(dir.str() + "/out/F7.MEM"), "old bytes");
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path / "out")) {
+    EXPECT_EQ(e.path().filename(), "F7.MEM");
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+  RunResult good = run_import(dir.str(), {"-d", "out", "good.jsonl"}, few);
+  ASSERT_EQ(good.status, 0) << good.err;
+  for (int i : {0, 7, 299})
+    EXPECT_EQ(listing_body(dir.str(), "out/" + file_name(i)), "V           L    1    0  .T.\n");
 }
 
 }  // namespace
