@@ -226,7 +226,6 @@ bool walk_chunks(ChunkPool* p, Writer& w, kalvo_read_fn read, void* ctx, WalkSta
       st.odd_position = c.odd_position;
       st.odd_offset = c.odd_offset;
       st.odd_letter = c.odd_letter;
-      st.offset = c.odd_offset + kHeaderSize;
       return true;
     }
     if (c.last && w.out->error == 0) st.read_failed = k.read_failed;

@@ -43,7 +43,7 @@ bool unwrite(TextOut& o, std::size_t n) {
 
 char* put_raw_json(TextOut& o, char* p, const Variable& v) {
   p = put(p, ",\"header\":\"");
-  p = put_hex(p, v.header, kHeaderSize);
+  p = put_hex(p, v.header, KALVO_HEADER_SIZE);
   p = put(p, "\",\"raw\":\"");
   p = put_hex_chunked(o, p, v.value, v.value_len);
   *p++ = '"';
@@ -52,7 +52,7 @@ char* put_raw_json(TextOut& o, char* p, const Variable& v) {
 
 char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter) {
   *p++ = delimiter;
-  p = put_hex(p, v.header, kHeaderSize);
+  p = put_hex(p, v.header, KALVO_HEADER_SIZE);
   *p++ = delimiter;
   p = put_hex_chunked(o, p, v.value, v.value_len);
   *p++ = delimiter;  // the tail, empty but on a file's last record

@@ -4,7 +4,8 @@
 
 using namespace kalvo;
 
-static_assert(KALVO_HEADER_SIZE == kHeaderSize && KALVO_NAME_MAX == kNameSize);
+static_assert(KALVO_HEADER_SIZE == kHeaderSize && KALVO_NAME_MAX == kNameSize &&
+              KALVO_VALUE_MAX == kMaxValueSize);
 
 extern "C" {
 

@@ -222,7 +222,9 @@ KALVO_API const unsigned char *kalvo_var_value(const kalvo_var *v, size_t *len);
  * (the tail), end the file. These functions have no state: they may be
  * called from any thread. */
 
+/* The size of a header, and the most value bytes that follow one. */
 #define KALVO_HEADER_SIZE 32
+#define KALVO_VALUE_MAX 65535
 
 /* The type letter of a header, as kalvo_var_type gives it. */
 KALVO_API int kalvo_header_type(const unsigned char header[KALVO_HEADER_SIZE]);
