@@ -77,9 +77,9 @@ inline void read_value(kalvo_reader* r, std::size_t want) {
   if (header_type(v.header) == kTypeCharacter) find_text(v);
 }
 
-// Called for each variable of no value bytes, once kalvo_next has taken it
-// (the others have a known letter): a type letter that the format does not
-// define makes the file suspect, from the first such variable on.
+// Called for each variable of no value bytes but a text, once kalvo_next
+// has taken it (the others have a known letter): a type letter that the
+// format does not define makes the file suspect, from the first such one on.
 [[gnu::noinline]] void check_type(kalvo_reader* r) {
   if (has_value(header_type(r->var.header)) || r->suspect != 0) return;
   r->suspect = KALVO_SUSPECT_TYPE;
@@ -186,8 +186,11 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
       v.value_len = want;
       v.cut = false;
       ++v.index;
-      if (type == kTypeCharacter) find_text(v);
-      if (want == 0) check_type(r);
+      if (type == kTypeCharacter) {
+        find_text(v);
+      } else if (want == 0) {
+        check_type(r);
+      }
       *out = &v;
       return KALVO_OK;
     }
