@@ -108,7 +108,10 @@ void type_variable(const kalvo_var* kv, bool raw, Variable& v) {
   }
 }
 
-bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
+// Flattened: the library's kalvo_next and accessors (linked with
+// link-time optimisation in a Release build) are inlined into the loop
+// whatever their size, which saves a call and its spills per variable.
+[[gnu::flatten]] bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
   Variable v;
   // Once output has failed nothing more can be written, and an endless
   // input (a device, a pipe) would otherwise keep the run going for ever.
