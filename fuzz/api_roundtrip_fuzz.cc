@@ -8,6 +8,10 @@
 //    kalvo_var_has_logical exactly for a whole N or D and L value (whose
 //    stored bytes kalvo_var_number and kalvo_var_logical then give), and a
 //    cut value is only ever the last one, with an empty tail after it;
+//  - each variable's index and offset are the count and bytes before it,
+//    its header's kalvo_value_size the value it has (fewer bytes when cut)
+//    and kalvo_header_type its type; the reader is suspect from the first
+//    variable of an unknown letter on, and says which;
 //  - the variables' bytes put in runs (kalvo_put_variables; the second byte
 //    sets how many variables a run holds) give the same copy, and all of
 //    the input taken as variables is refused, as bytes that end inside a
@@ -113,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kalvo_var* u;
   int status;
   bool cut_seen = false;
+  unsigned long long count = 0, odd_index = 0, odd_offset = 0;
+  bool odd_seen = false;
   while ((status = kalvo_next(r, &v)) == KALVO_OK) {
     check(!cut_seen);
     cut_seen = kalvo_var_cut(v) != 0;
@@ -121,6 +127,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t n;
     const unsigned char* value = kalvo_var_value(v, &n);
     check(std::memcmp(kalvo_var_header(v), kalvo_var_header(u), 32) == 0);
+    for (const kalvo_var* x : {v, u})
+      check(kalvo_var_index(x) == count && kalvo_var_offset(x) == run_end);
+    std::size_t want = kalvo_value_size(kalvo_var_header(v));
+    check(cut_seen ? n < want : n == want);
+    check(kalvo_header_type(kalvo_var_header(v)) == kalvo_var_type(v));
+    check(kalvo_var_type_known(v) == kalvo_type_known(kalvo_var_type(v)));
+    if (!odd_seen && kalvo_var_type_known(v) == 0) {
+      odd_seen = true;
+      odd_index = count;
+      odd_offset = run_end;
+    }
+    for (kalvo_reader* x : {r, again}) {
+      unsigned long long index, offset;
+      check(kalvo_suspect(x, &index, &offset) == (odd_seen ? KALVO_SUSPECT_TYPE : 0));
+      check(index == odd_index && offset == odd_offset);
+    }
+    ++count;
     check(kalvo_put_raw(w, kalvo_var_header(v), value, n) == KALVO_OK);
     run_end += 32 + n;
     if (++in_run == per_run) {

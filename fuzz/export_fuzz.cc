@@ -5,6 +5,8 @@
 //  - it holds one record per variable that a plain reading of the format
 //    finds (a reference count over the whole input), and only the last one
 //    may be cut;
+//  - the walk stops at the first variable of a type letter other than C,
+//    N, D and L that the plain reading finds, at its position and offset;
 //  - CSV and SQL are written too, for the sanitizers.
 // The code page and the size of the source's reads vary with the input.
 #include <cstddef>
@@ -42,14 +44,27 @@ int append(void* ctx, const char* data, std::size_t n) {
 }
 
 // Variables as a plain reading of the format finds them: a whole header
-// each, the file ending at the first value cut short.
-std::size_t reference_count(const std::uint8_t* data, std::size_t size) {
-  std::size_t count = 0, pos = 0;
+// each, the file ending at the first value cut short; and the first of a
+// type letter that has no value (position from 1, 0 for none, and offset).
+struct Reference {
+  std::size_t count = 0;
+  std::size_t odd_position = 0;
+  std::uint64_t odd_offset = 0;
+};
+
+Reference reference_walk(const std::uint8_t* data, std::size_t size) {
+  Reference ref;
+  std::size_t pos = 0;
   while (size - pos >= 32) {
     const std::uint8_t* h = data + pos;
-    pos += 32;
-    ++count;
+    ++ref.count;
     char type = static_cast<char>(h[11] & 0x7F);
+    bool known = type == 'C' || type == 'N' || type == 'D' || type == 'L';
+    if (!known && ref.odd_position == 0) {
+      ref.odd_position = ref.count;
+      ref.odd_offset = pos;
+    }
+    pos += 32;
     std::size_t value = type == 'C'                  ? h[16] + 256u * h[17]
                         : type == 'N' || type == 'D' ? 8
                         : type == 'L'                ? 1
@@ -57,13 +72,13 @@ std::size_t reference_count(const std::uint8_t* data, std::size_t size) {
     if (size - pos < value) break;
     pos += value;
   }
-  return count;
+  return ref;
 }
 
 kalvo::CodePage g_pages[4];
 
 std::string export_as(kalvo::Format format, const kalvo::CodePage& page, const std::uint8_t* data,
-                      std::size_t size, std::size_t chunk, std::size_t* exported) {
+                      std::size_t size, std::size_t chunk, kalvo::WalkState* st) {
   constexpr std::size_t kOut = 64 * 1024;
   auto out_block = std::make_unique<char[]>(kOut);
   kalvo::MemorySource src{std::string(reinterpret_cast<const char*>(data), size), chunk};
@@ -76,7 +91,11 @@ std::string export_as(kalvo::Format format, const kalvo::CodePage& page, const s
   kalvo::writer_init(w, format, page, "memvars", out, "\n");
   kalvo::writer_start(w);
   kalvo::writer_begin_file(w, "F\xff.MEM");
-  *exported = kalvo::export_variables(in, w);
+  // The walk stops once, after the first odd variable.
+  *st = kalvo::WalkState{};
+  int stops = 0;
+  while (kalvo::walk_variables(in, w, *st)) ++stops;
+  if (stops != (st->odd_met ? 1 : 0)) fail("the walk stopped other than once per odd file", text);
   kalvo_close(in);
   kalvo::writer_end_file(w);
   kalvo::writer_finish(w);
@@ -108,18 +127,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kalvo::CodePage& page = g_pages[h % 4];
   std::size_t chunk = 1 + (h >> 20) % 41;
   if ((h >> 30) % 2 == 0) chunk = SIZE_MAX;
-  std::size_t expected = reference_count(data, size);
+  Reference ref = reference_walk(data, size);
+  std::size_t expected = ref.count;
 
-  std::size_t exported = 0;
-  std::string json = export_as(kalvo::Format::kJson, page, data, size, chunk, &exported);
-  if (exported != expected) fail("the walk's count differs from the reference", json);
+  kalvo::WalkState st;
+  std::string json = export_as(kalvo::Format::kJson, page, data, size, chunk, &st);
+  if (st.position != expected) fail("the walk's count differs from the reference", json);
+  if (st.odd_met != (ref.odd_position != 0) || st.odd_position != ref.odd_position ||
+      st.odd_offset != ref.odd_offset)
+    fail("the walk's first odd variable differs from the reference", json);
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   if (doc.is_discarded()) fail("JSON does not parse", json);
   if (!doc.is_array() || doc.size() != 1 || doc[0]["file"] != "F\xef\xbf\xbd.MEM")
     fail("bad document", json);
   check_records(doc[0]["variables"], expected, json);
 
-  std::string jsonl = export_as(kalvo::Format::kJsonl, page, data, size, chunk, &exported);
+  std::string jsonl = export_as(kalvo::Format::kJsonl, page, data, size, chunk, &st);
   nlohmann::json lines = nlohmann::json::array();
   std::istringstream in(jsonl);
   for (std::string line; std::getline(in, line);) {
@@ -129,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_records(lines, expected, jsonl);
 
-  export_as(kalvo::Format::kCsv, page, data, size, chunk, &exported);
-  export_as(kalvo::Format::kSql, page, data, size, chunk, &exported);
+  export_as(kalvo::Format::kCsv, page, data, size, chunk, &st);
+  export_as(kalvo::Format::kSql, page, data, size, chunk, &st);
   return 0;
 }

@@ -8,8 +8,8 @@ namespace {
 // SQL: the text bytes that a variable of this header, whole, adds to its
 // statement: a text's bytes before its first NUL.
 std::size_t text_bytes(const unsigned char* header, std::size_t value_len) {
-  if (header_type(header) != kTypeCharacter) return 0;
-  const unsigned char* value = header + kHeaderSize;
+  if (kalvo_header_type(header) != 'C') return 0;
+  const unsigned char* value = header + KALVO_HEADER_SIZE;
   const void* nul = std::memchr(value, 0, value_len);
   return nul != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - value)
                         : value_len;
@@ -42,33 +42,35 @@ void cut_chunk(Cutter& k, Chunk& c) {
   }
   fill(k, c, kChunkTarget);
   // A variable longer than the target is read whole.
-  if (c.len >= kHeaderSize) fill(k, c, kHeaderSize + value_size(c.in.get()));
+  if (c.len >= KALVO_HEADER_SIZE) fill(k, c, KALVO_HEADER_SIZE + kalvo_value_size(c.in.get()));
   c.first = k.position;
   c.batch_rows = k.batch_rows;
   c.batch_text = k.batch_text;
   c.odd = false;
   c.last = false;
   std::size_t at = 0;
-  while (c.len - at >= kHeaderSize) {
+  while (c.len - at >= KALVO_HEADER_SIZE) {
     const unsigned char* header = c.in.get() + at;
-    std::size_t want = value_size(header);
-    if (c.len - at - kHeaderSize < want) break;
+    std::size_t want = kalvo_value_size(header);
+    if (c.len - at - KALVO_HEADER_SIZE < want) break;
     if (k.sql_batches &&
         sql_row_ends_statement(k.batch_rows, k.batch_text, text_bytes(header, want))) {
       k.batch_rows = 0;
       k.batch_text = 0;
     }
     std::uint64_t offset = k.offset;
-    k.offset += kHeaderSize + want;
+    k.offset += KALVO_HEADER_SIZE + want;
     ++k.position;
-    at += kHeaderSize + want;
-    if (!has_value(header_type(header)) && !k.odd_met) {
+    at += KALVO_HEADER_SIZE + want;
+    // Only a letter of no value bytes may be unknown (kalvo_type_known),
+    // which makes the file suspect as a reader would (kalvo_suspect).
+    if (want == 0 && !k.odd_met && !kalvo_type_known(kalvo_header_type(header))) {
       // The chunk ends with it, so that it is told of before the rest.
       k.odd_met = true;
       c.odd = true;
       c.odd_position = k.position;
       c.odd_offset = offset;
-      c.odd_letter = header_type(header);
+      c.odd_letter = static_cast<unsigned char>(kalvo_header_type(header));
       break;
     }
   }

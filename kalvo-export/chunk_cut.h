@@ -10,7 +10,6 @@
 #include <string>
 
 #include "kalvo.h"
-#include "memfile_format.h"
 #include "writer.h"
 
 namespace kalvo {
@@ -24,7 +23,7 @@ inline constexpr std::size_t kChunkTarget = 32 * 1024;
 inline constexpr std::size_t kReadBlock = 32 * 1024;
 // A chunk holds at least one whole variable (or the file's end): it may
 // grow to the largest one, and a read more.
-inline constexpr std::size_t kLargestVariable = kHeaderSize + 0xFFFF;
+inline constexpr std::size_t kLargestVariable = KALVO_HEADER_SIZE + KALVO_VALUE_MAX;
 inline constexpr std::size_t kChunkCap = kChunkTarget + kLargestVariable + kReadBlock;
 
 struct Chunk {

@@ -29,7 +29,7 @@ void csv_variable(Writer& w, const Variable& v) {
   const char d = w.how.delimiter;
   char* p = begin_record(w);
   if (v.name_len > 0 && name_is_simple(e, v.name, v.name_len)) {
-    std::memcpy(p, v.name, kNameSize);
+    std::memcpy(p, v.name, KALVO_NAME_MAX);
     p += v.name_len;
   } else {
     p = put_csv_field(p, e, v.name, v.name_len);

@@ -1,8 +1,5 @@
 #include "escape_table.h"
 
-#include "byte_order.h"
-#include "memfile_format.h"
-
 namespace kalvo {
 namespace {
 

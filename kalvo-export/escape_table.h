@@ -10,11 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "byte_order.h"
+#include "kalvo.h"
 #include "libkalvo_fe/code_page.h"
 #include "libkalvo_fe/text_out.h"
 #include "libkalvo_fe/utf8.h"
-#include "memfile_format.h"
 #include "options.h"
 #include "put.h"
 
@@ -48,16 +47,17 @@ struct Escaping {
   SqlDialect dialect = SqlDialect::kStandard;
 };
 
-// load_u64le as one load where the host is little-endian, in a form
-// small enough that compilers inline it wherever it is used.
+// The 8 bytes at p as a little-endian word (the first byte lowest): one
+// load where the host is little-endian, in a form small enough that
+// compilers inline it wherever it is used.
 [[gnu::always_inline]] inline std::uint64_t load_word(const unsigned char* p) {
+  std::uint64_t w = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
-    return w;
   } else {
-    return load_u64le(p);
+    for (int i = 7; i >= 0; --i) w = w << 8 | p[i];
   }
+  return w;
 }
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -105,7 +105,7 @@ inline constexpr std::uint64_t kLowBytes[9] = {0,
                                                0xFFFFFFFFFFFFFF,
                                                0xFFFFFFFFFFFFFFFF};
 
-// Whether the first n of the kNameSize bytes at name are all simple in t.
+// Whether the first n of the KALVO_NAME_MAX bytes at name are all simple in t.
 // Names are mostly plain: one word test (two for n > 8, the second
 // overlapping the first) answers for them, a name shorter than a word
 // filled up with a byte that passes it; the byte by byte test answers
@@ -126,13 +126,13 @@ inline constexpr std::uint64_t kLowBytes[9] = {0,
   return simple;
 }
 
-// A name, the first n of its kNameSize bytes, through the table, with one
+// A name, the first n of its KALVO_NAME_MAX bytes, through the table, with one
 // fixed-size copy when it is simple. The room at p must hold 8 *
-// kNameSize bytes.
+// KALVO_NAME_MAX bytes.
 [[gnu::always_inline]] inline char* put_name(char* p, const EscapeTable& t,
                                              const unsigned char* name, std::size_t n) {
   if (!name_is_simple(t, name, n)) return put_escaped(p, t, name, n);
-  std::memcpy(p, name, kNameSize);
+  std::memcpy(p, name, KALVO_NAME_MAX);
   return p + n;
 }
 

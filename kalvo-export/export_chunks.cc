@@ -58,7 +58,8 @@ int append(void* ctx, const char* data, std::size_t n) {
 }
 
 // Writes the records of c as m writes them, into c.out.
-void write_chunk(Writer& m, char* block, std::size_t block_size, Chunk& c) {
+// Flattened as walk_variables is, for the same reason.
+[[gnu::flatten]] void write_chunk(Writer& m, char* block, std::size_t block_size, Chunk& c) {
   TextOut t;
   c.out.clear();
   out_init(t, append, &c.out, block, block_size);
@@ -226,7 +227,6 @@ bool walk_chunks(ChunkPool* p, Writer& w, kalvo_read_fn read, void* ctx, WalkSta
       st.odd_position = c.odd_position;
       st.odd_offset = c.odd_offset;
       st.odd_letter = c.odd_letter;
-      st.offset = c.odd_offset + kHeaderSize;
       return true;
     }
     if (c.last && w.out->error == 0) st.read_failed = k.read_failed;

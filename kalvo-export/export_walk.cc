@@ -25,15 +25,16 @@ void set_number(Variable& v, double d) {
 // D: a date, null for the blank date, and for any other day null with the
 // stored number kept as julian (or as text when it is NaN or infinite).
 void set_date(Variable& v, double d) {
-  v.date = civil_date(d);
-  switch (v.date.kind) {
-    case DateKind::kDate:
+  int year, month, day;
+  switch (kalvo_date(d, &year, &month, &day)) {
+    case KALVO_DATE_DAY:
       v.kind = ValueKind::kDate;
+      v.date = {static_cast<unsigned>(year), static_cast<unsigned>(month),
+                static_cast<unsigned>(day)};
       return;
-    case DateKind::kBlank:
+    case KALVO_DATE_BLANK:
       return;
-    case DateKind::kEarly:
-    case DateKind::kFar:
+    default:  // before the calendar's range, or past it
       v.special = special_of(d);
       if (v.special == Special::kNone) {
         v.has_julian = true;
@@ -43,22 +44,24 @@ void set_date(Variable& v, double d) {
   }
 }
 
-}  // namespace
-
-bool note_odd(WalkState& st, unsigned char letter) {
-  if (st.odd_met) return false;
+// Notes kv, the variable that r gave last, as the one that made r suspect.
+[[gnu::noinline]] void note_first_odd(kalvo_reader* r, const kalvo_var* kv, WalkState& st) {
+  unsigned long long index = 0, offset = 0;
+  kalvo_suspect(r, &index, &offset);
   st.odd_met = true;
-  st.odd_position = st.position;
-  st.odd_offset = st.offset;
-  st.odd_letter = letter;
+  st.odd_position = static_cast<std::size_t>(index) + 1;
+  st.odd_offset = offset;
+  st.odd_letter = static_cast<unsigned char>(kalvo_var_type(kv));
+}
+
+// Whether kv is the first variable that makes r suspect: then st notes it.
+inline bool note_odd(kalvo_reader* r, const kalvo_var* kv, WalkState& st) {
+  if (st.odd_met || kalvo_suspect(r, nullptr, nullptr) == 0) return false;
+  note_first_odd(r, kv, st);
   return true;
 }
 
-std::uint64_t stored_size(const kalvo_var* kv) {
-  std::size_t n = 0;
-  kalvo_var_value(kv, &n);
-  return kHeaderSize + n;
-}
+}  // namespace
 
 void type_variable(const kalvo_var* kv, bool raw, Variable& v) {
   // Read into locals first: a store into v (a char among them) could be
@@ -84,17 +87,17 @@ void type_variable(const kalvo_var* kv, bool raw, Variable& v) {
     v.value = kalvo_var_value(kv, &v.value_len);
   }
   switch (v.type) {
-    case kTypeCharacter:
+    case 'C':
       v.kind = ValueKind::kText;
       v.text = reinterpret_cast<const unsigned char*>(kalvo_var_text(kv, &v.text_len));
       break;
-    case kTypeNumeric:
+    case 'N':
       if (!v.cut) set_number(v, kalvo_var_number(kv));
       break;
-    case kTypeDate:
+    case 'D':
       if (!v.cut) set_date(v, kalvo_var_number(kv));
       break;
-    case kTypeLogical:
+    case 'L':
       if (!v.cut) {
         v.kind = ValueKind::kLogical;
         v.logical = kalvo_var_logical(kv) != 0;
@@ -105,7 +108,10 @@ void type_variable(const kalvo_var* kv, bool raw, Variable& v) {
   }
 }
 
-bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
+// Flattened: the library's kalvo_next and accessors (linked with
+// link-time optimisation in a Release build) are inlined into the loop
+// whatever their size, which saves a call and its spills per variable.
+[[gnu::flatten]] bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
   Variable v;
   // Once output has failed nothing more can be written, and an endless
   // input (a device, a pipe) would otherwise keep the run going for ever.
@@ -122,14 +128,9 @@ bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st) {
     }
     v.position = ++st.position;
     type_variable(kv, w.raw, v);
-    // The first variable of no value is exported, then told.
-    if (!has_value(v.type) && note_odd(st, v.type)) {
-      writer_variable(w, v);
-      st.offset += kHeaderSize;
-      return true;
-    }
     writer_variable(w, v);
-    st.offset += stored_size(kv);
+    // The first variable that makes the file suspect is exported, then told.
+    if (note_odd(r, kv, st)) return true;
   }
   return false;
 }
@@ -146,9 +147,7 @@ bool find_odd_variable(kalvo_reader* r, WalkState& st) {
   int status;
   while ((status = kalvo_next(r, &kv)) == KALVO_OK) {
     ++st.position;
-    auto letter = static_cast<unsigned char>(kalvo_var_type(kv));
-    if (!has_value(letter) && note_odd(st, letter)) return true;
-    st.offset += stored_size(kv);
+    if (note_odd(r, kv, st)) return true;
   }
   st.read_failed = status != KALVO_END;
   return false;

@@ -7,18 +7,17 @@
 #include <cstdint>
 
 #include "kalvo.h"
-#include "memfile_format.h"
 #include "variable.h"
 #include "writer.h"
 
 namespace kalvo {
 
 // Where a walk is in its file, and the first variable it met whose type
-// letter is none of C, N, D and L: what follows such a one may be no
-// variables at all (random bytes, another layout).
+// letter is none of C, N, D and L, which makes the file suspect
+// (kalvo_suspect): what follows such a one may be no variables at all
+// (random bytes, another layout).
 struct WalkState {
   std::size_t position = 0;  // variables read so far
-  std::uint64_t offset = 0;  // bytes read so far: where the next header starts
   bool odd_met = false;
   std::size_t odd_position = 0;  // from 1
   std::uint64_t odd_offset = 0;  // of its header, from 0
@@ -29,14 +28,6 @@ struct WalkState {
 // The variable that kv is, typed as the writers take it (all but its
 // position); with raw, its stored bytes too. Its bytes are kv's.
 void type_variable(const kalvo_var* kv, bool raw, Variable& v);
-
-// The bytes that kv took in its file: its header and the value bytes
-// present.
-std::uint64_t stored_size(const kalvo_var* kv);
-
-// Notes the variable at st's position and offset, of the type letter
-// given, as the first odd one; true when it is (none was noted before).
-bool note_odd(WalkState& st, unsigned char letter);
 
 // Exports the variables that r gives, in file order, to the end (where the
 // reader's cut-tail policy ends the file; a value cut short is exported,

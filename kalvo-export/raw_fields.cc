@@ -50,7 +50,7 @@ char* put_encoding(TextOut& o, char* p, std::string_view encoding) {
 
 char* put_raw_json(TextOut& o, char* p, const Variable& v, std::string_view encoding) {
   p = put(p, ",\"header\":\"");
-  p = put_hex(p, v.header, kHeaderSize);
+  p = put_hex(p, v.header, KALVO_HEADER_SIZE);
   p = put(p, "\",\"raw\":\"");
   p = put_hex_chunked(o, p, v.value, v.value_len);
   *p++ = '"';
@@ -64,7 +64,7 @@ char* put_raw_json(TextOut& o, char* p, const Variable& v, std::string_view enco
 char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter,
                   std::string_view encoding) {
   *p++ = delimiter;
-  p = put_hex(p, v.header, kHeaderSize);
+  p = put_hex(p, v.header, KALVO_HEADER_SIZE);
   *p++ = delimiter;
   p = put_hex_chunked(o, p, v.value, v.value_len);
   *p++ = delimiter;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "date_text.h"
 #include "options.h"
 #include "put.h"
 #include "shortest_number.h"
@@ -45,8 +44,8 @@ struct MonthDays {
 };
 extern const MonthDays kMonthDays;
 
-// YYYY-MM-DD (of a kDate date), and 2 bytes of padding after it.
-[[gnu::always_inline]] inline char* put_iso_date(char* p, const CivilDate& d) {
+// YYYY-MM-DD, and 2 bytes of padding after it.
+[[gnu::always_inline]] inline char* put_iso_date(char* p, const Date& d) {
   put_pair(p, d.year / 100);
   put_pair(p + 2, d.year % 100);
   std::memcpy(p + 4, kMonthDays.text[d.month * 32 + d.day], 8);

@@ -18,7 +18,7 @@ std::string csv_null(const Writer& w, const std::string& text) {
 
 // Whether v's name, in UTF-8, matches one of the --variables patterns.
 bool selected(const Writer& w, const Variable& v) {
-  char name[kNameSize * 4];
+  char name[KALVO_NAME_MAX * 4];
   std::size_t n = 0;
   for (std::size_t i = 0; i < v.name_len; ++i) n += put_utf8(name + n, w.page->point[v.name[i]]);
   for (const CompiledPattern& p : w.patterns)

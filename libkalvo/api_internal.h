@@ -3,6 +3,7 @@
 #define KALVO_API_INTERNAL_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "api_file.h"
 #include "block_reader.h"
@@ -38,6 +39,8 @@ struct kalvo_var {
   std::size_t value_len;
   std::size_t text_len;  // C only (not set for other types): bytes before the first NUL
   bool cut;
+  std::uint64_t index;                             // variables before it; all ones before the first
+  const kalvo_reader* reader;                      // that holds it: where the input stands
   unsigned char buffer[kalvo::kMaxValueSize + 1];  // +1: the NUL after a text
 };
 
@@ -55,7 +58,13 @@ struct kalvo_reader {
 
   int status;  // KALVO_OK while variables may follow, then KALVO_END or an error
   int os_error;
-  bool failed;  // the source failed (set by the fill function)
+  bool failed;           // the source failed (set by the fill function)
+  std::uint64_t filled;  // bytes the source gave: those of the block read are the last
+  // The first reason the file looks like no memory file (0 for none), and
+  // the variable that gave it.
+  int suspect;
+  std::uint64_t suspect_index;
+  std::uint64_t suspect_offset;
   unsigned char tail[kalvo::kHeaderSize];
   std::size_t tail_len;  // at KALVO_END the tail's length; before, the last header's
   kalvo::BlockReader in;
@@ -120,6 +129,13 @@ int writer_may_put(const kalvo_writer* w);
 
 // A new reader of the given kind with its block reader set up, or nullptr.
 kalvo_reader* new_reader(SourceKind kind);
+
+// The byte offset of the header of r's current variable, the one kalvo_next
+// gave last: the bytes consumed, which end with its value, less its size.
+inline std::uint64_t var_offset(const kalvo_reader* r) {
+  std::uint64_t consumed = r->filled - (r->in.len - r->in.pos);
+  return consumed - kHeaderSize - r->var.value_len;
+}
 
 }  // namespace kalvo
 

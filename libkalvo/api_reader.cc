@@ -1,7 +1,9 @@
 // Readers of the public API: a file, bytes in memory or a callback, read
 // forward in 64 KiB blocks through BlockReader, one variable at a time
 // (its value left in the block, or gathered into one fixed buffer where it
-// crosses the block's edge), under the rules of memfile_format.h.
+// crosses the block's edge), under the rules of memfile_format.h; on the
+// way it counts the variables and the bytes, and notes the first reason
+// the file looks like no memory file.
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -20,6 +22,7 @@ long fill_source(void* ctx, unsigned char* dst, std::size_t cap) {
       std::size_t k = r->size - r->pos < cap ? r->size - r->pos : cap;
       if (k > 0) std::memcpy(dst, r->data + r->pos, k);
       r->pos += k;
+      r->filled += k;
       return static_cast<long>(k);
     }
     case SourceKind::kCallback:
@@ -32,6 +35,7 @@ long fill_source(void* ctx, unsigned char* dst, std::size_t cap) {
       break;
   }
   if (n < 0) r->failed = true;
+  if (n > 0) r->filled += static_cast<std::uint64_t>(n);
   return n;
 }
 
@@ -73,6 +77,16 @@ inline void read_value(kalvo_reader* r, std::size_t want) {
   if (header_type(v.header) == kTypeCharacter) find_text(v);
 }
 
+// Called for each variable of no value bytes but a text, once kalvo_next
+// has taken it (the others have a known letter): a type letter that the
+// format does not define makes the file suspect, from the first such one on.
+[[gnu::noinline]] void check_type(kalvo_reader* r) {
+  if (has_value(header_type(r->var.header)) || r->suspect != 0) return;
+  r->suspect = KALVO_SUSPECT_TYPE;
+  r->suspect_index = r->var.index;
+  r->suspect_offset = var_offset(r);
+}
+
 int finish_open(kalvo_reader* r, kalvo_reader** out) {
   *out = r;
   return KALVO_OK;
@@ -96,6 +110,12 @@ kalvo_reader* new_reader(SourceKind kind) {
   r->os_error = 0;
   r->failed = false;
   r->tail_len = 0;
+  r->filled = 0;
+  r->suspect = 0;
+  r->suspect_index = 0;
+  r->suspect_offset = 0;
+  r->var.index = ~std::uint64_t{0};
+  r->var.reader = r;
   r->var.header = r->var.header_copy;
   r->var.value = r->var.buffer;
   r->var.value_len = 0;
@@ -165,7 +185,12 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
       v.value = header + kHeaderSize;
       v.value_len = want;
       v.cut = false;
-      if (type == kTypeCharacter) find_text(v);
+      ++v.index;
+      if (type == kTypeCharacter) {
+        find_text(v);
+      } else if (want == 0) {
+        check_type(r);
+      }
       *out = &v;
       return KALVO_OK;
     }
@@ -194,6 +219,8 @@ int kalvo_next(kalvo_reader* r, const kalvo_var** out) {
     r->status = KALVO_ERR_READ;
     return r->status;
   }
+  ++v.index;
+  if (want == 0) check_type(r);
   *out = &v;
   return KALVO_OK;
 }

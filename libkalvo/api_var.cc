@@ -1,4 +1,5 @@
-// The accessors of a variable that a reader handed out.
+// The accessors of a variable that a reader handed out, and what the
+// reader learnt of the file on the way.
 #include <cmath>
 
 #include "api_internal.h"
@@ -29,6 +30,16 @@ const char* kalvo_var_name(const kalvo_var* v, std::size_t* len) {
 
 int kalvo_var_type(const kalvo_var* v) { return v == nullptr ? 0 : header_type(v->header); }
 
+int kalvo_var_type_known(const kalvo_var* v) {
+  return v != nullptr && has_value(header_type(v->header)) ? 1 : 0;
+}
+
+unsigned long long kalvo_var_offset(const kalvo_var* v) {
+  return v == nullptr ? 0 : var_offset(v->reader);
+}
+
+unsigned long long kalvo_var_index(const kalvo_var* v) { return v == nullptr ? 0 : v->index; }
+
 int kalvo_var_width(const kalvo_var* v) { return v == nullptr ? 0 : shown_width(v->header); }
 
 int kalvo_var_decimals(const kalvo_var* v) { return v == nullptr ? 0 : shown_decimals(v->header); }
@@ -56,6 +67,13 @@ const unsigned char* kalvo_var_header(const kalvo_var* v) {
 const unsigned char* kalvo_var_value(const kalvo_var* v, std::size_t* len) {
   if (len != nullptr) *len = v == nullptr ? 0 : v->value_len;
   return v == nullptr ? nullptr : v->value;
+}
+
+int kalvo_suspect(const kalvo_reader* r, unsigned long long* index, unsigned long long* offset) {
+  bool suspect = r != nullptr && r->suspect != 0;
+  if (index != nullptr) *index = suspect ? r->suspect_index : 0;
+  if (offset != nullptr) *offset = suspect ? r->suspect_offset : 0;
+  return suspect ? r->suspect : 0;
 }
 
 }  // extern "C"

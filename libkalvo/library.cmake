@@ -19,6 +19,7 @@ set(kalvo_api_sources
   api_common.cc
   api_create.cc
   api_dates.cc
+  api_header.cc
   api_output.cc
   api_reader.cc
   api_put_value.cc

@@ -1,11 +1,10 @@
-// Byte sources for BlockReader that live in memory.
+// Byte sources that live in memory, as a block reader fills from them (and,
+// through a cast of the buffer, a kalvo_read_fn).
 #ifndef KALVO_TESTS_MEMORY_SOURCE_H_
 #define KALVO_TESTS_MEMORY_SOURCE_H_
 
 #include <cstring>
 #include <string>
-
-#include "block_reader.h"
 
 namespace kalvo {
 

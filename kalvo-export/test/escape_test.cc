@@ -163,11 +163,11 @@ TEST(Escape, NameTestLooksAtTheNameOnly) {
   static const std::string odd = std::string("\"\\',;A\t\r\n\x01\x7f\x80\xc4\xff", 15);
   for (const EscapeTable& t : all_tables()) {
     for (int i = 0; i < 20000; ++i) {
-      unsigned char field[kNameSize];
+      unsigned char field[KALVO_NAME_MAX];
       for (unsigned char& b : field) {
         b = static_cast<unsigned char>(rng() % 5 == 0 ? odd[rng() % odd.size()] : 'A' + rng() % 26);
       }
-      std::size_t n = rng() % (kNameSize + 1);
+      std::size_t n = rng() % (KALVO_NAME_MAX + 1);
       bool simple = true;
       for (std::size_t k = 0; k < n; ++k) simple = simple && t.simple[field[k]];
       ASSERT_EQ(name_is_simple(t, field, n), simple) << n;

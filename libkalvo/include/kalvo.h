@@ -129,6 +129,19 @@ KALVO_API const unsigned char *kalvo_tail(const kalvo_reader *r, size_t *len);
  * none, or for a callback or memory. */
 KALVO_API int kalvo_os_error(const kalvo_reader *r);
 
+/* Since 1.2. Why the file read so far looks like no memory file, for a
+ * caller to warn before it trusts what follows; 0 while it does not, and
+ * for a NULL r. KALVO_SUSPECT_TYPE: a variable whose type letter the format
+ * does not define has been read (kalvo_var_type_known 0). A memory file
+ * holds none, and what follows one may be no variables at all: a compressed
+ * file, a text or random bytes read as variables. Once suspect, a reader
+ * stays so, for the first reason met; later minor versions may add
+ * reasons. *index and *offset (each may be NULL) receive the kalvo_var_index
+ * and kalvo_var_offset of the variable that made it so, or 0. */
+enum { KALVO_SUSPECT_TYPE = 1 };
+KALVO_API int kalvo_suspect(const kalvo_reader *r, unsigned long long *index,
+                            unsigned long long *offset);
+
 /* Frees the reader and closes its file. NULL is allowed. */
 KALVO_API void kalvo_close(kalvo_reader *r);
 
@@ -136,13 +149,27 @@ KALVO_API void kalvo_close(kalvo_reader *r);
  * Valid until the next kalvo_next or kalvo_close on its reader, and owned by
  * it. Every len argument may be NULL. */
 
-/* The name: the bytes before the first NUL of the name field, at most 11,
- * followed by a NUL in the returned storage. */
+/* The name: the bytes before the first NUL of the name field, at most
+ * KALVO_NAME_MAX (11), followed by a NUL in the returned storage. Since
+ * 1.2: that storage holds KALVO_NAME_MAX + 1 bytes whatever the name's
+ * length, all of which may be read (for a copy of fixed size, say); those
+ * after the NUL are of no meaning. */
+#define KALVO_NAME_MAX 11
 KALVO_API const char *kalvo_var_name(const kalvo_var *v, size_t *len);
 
 /* The type letter, byte 11 with bit 7 cleared: 'C', 'N', 'D', 'L', or any
  * other value (which has no value bytes). */
 KALVO_API int kalvo_var_type(const kalvo_var *v);
+
+/* Since 1.2. 1 when the type letter is one the format defines: 'C', 'N',
+ * 'D' or 'L'; else 0 (and the reader is suspect, see kalvo_suspect). */
+KALVO_API int kalvo_var_type_known(const kalvo_var *v);
+
+/* Since 1.2. Where the variable lies in its input: the byte offset of its
+ * header from the first byte the reader read (64 bits on every host, for
+ * files past 4 GiB), and its index, the count of variables before it. */
+KALVO_API unsigned long long kalvo_var_offset(const kalvo_var *v);
+KALVO_API unsigned long long kalvo_var_index(const kalvo_var *v);
 
 /* The width and decimals as a listing shows them: for C the width is the
  * stored length less one (the stored length counts the terminating NUL) and
@@ -184,6 +211,31 @@ KALVO_API const unsigned char *kalvo_var_header(const kalvo_var *v);
 /* The value bytes exactly as stored, as many as the file holds (fewer than
  * the header asks for when cut). Never NULL. */
 KALVO_API const unsigned char *kalvo_var_value(const kalvo_var *v, size_t *len);
+
+/* ---- Variables in bytes of one's own (since 1.2) ----------------------
+ * For a program that finds the variables' boundaries in bytes that it holds,
+ * without a reader: to cut a file into pieces at variable boundaries, say,
+ * and read each piece with kalvo_open_memory on a thread of its own. The
+ * variables lie back to back from a file's first byte, each
+ * KALVO_HEADER_SIZE header bytes followed at once by kalvo_value_size bytes
+ * of value; a value that the end cuts short, or fewer bytes than a header
+ * (the tail), end the file. These functions have no state: they may be
+ * called from any thread. */
+
+/* The size of a header, and the most value bytes that follow one. */
+#define KALVO_HEADER_SIZE 32
+#define KALVO_VALUE_MAX 65535
+
+/* The type letter of a header, as kalvo_var_type gives it. */
+KALVO_API int kalvo_header_type(const unsigned char header[KALVO_HEADER_SIZE]);
+
+/* How many value bytes follow a header, as a reader takes them: the stored
+ * length for 'C', 8 for 'N' and 'D', 1 for 'L', 0 for any other letter. */
+KALVO_API size_t kalvo_value_size(const unsigned char header[KALVO_HEADER_SIZE]);
+
+/* 1 for a type letter that the format defines ('C', 'N', 'D' or 'L'), else
+ * 0: what kalvo_var_type_known tells of a variable, for a letter. */
+KALVO_API int kalvo_type_known(int type);
 
 /* ---- Dates ------------------------------------------------------------
  * A date is stored as a day number (day 2305508 is 1 March 1600), in the
