@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fifo_writer.h"
@@ -29,6 +30,19 @@ std::string good_start() {
   add_numeric(f, "N", 1.5);
   add_logical(f, "L", 1);
   return f;
+}
+
+// s with every from replaced by to, built by appending: GCC 12 warns
+// wrongly of std::string::replace in a loop on some hosts.
+std::string replace_all(const std::string& s, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t at; (at = s.find(from, start)) != std::string::npos; start = at + from.size()) {
+    out.append(s, start, at - start);
+    out.append(to);
+  }
+  out.append(s, start);
+  return out;
 }
 
 std::string warning(const std::string& file, const std::string& where) {
@@ -148,9 +162,7 @@ TEST(OddType, StrictReadsPipesThroughACopy) {
   dir.put("BIG.MEM", big);
   RunResult plain = run_export(dir.str(), {"-f", "csv", "big"});
   ASSERT_EQ(plain.status, 0);
-  std::string expected = plain.out;
-  for (std::size_t at = 0; (at = expected.find("BIG.MEM", at)) != std::string::npos;)
-    expected.replace(at, 7, "-");
+  std::string expected = replace_all(plain.out, "BIG.MEM", "-");
   for (std::string name : {"pipe", "-"}) {
     {
       FifoWriter fifo((dir.path / "pipe").string(), big);
@@ -158,10 +170,7 @@ TEST(OddType, StrictReadsPipesThroughACopy) {
       if (name == "-") in.stdin_file = "pipe";
       RunResult r = run_export(dir.str(), {"-f", "csv", "--strict", name}, in);
       EXPECT_EQ(r.status, 0) << r.err;
-      std::string want = expected;
-      if (name == "pipe")
-        for (std::size_t at = 0; (at = want.find("\n-,", at)) != std::string::npos;)
-          want.replace(at, 3, "\npipe,");
+      std::string want = name == "pipe" ? replace_all(expected, "\n-,", "\npipe,") : expected;
       EXPECT_EQ(r.out, want) << name;
     }
     std::filesystem::remove(dir.path / "pipe");
