@@ -1,0 +1,159 @@
+// The guess of a file's code page from its texts' stored bytes. Every page
+// and language that it serves (a pair, code_page_tables.h) keeps a cost:
+// the sum, over the pairs of adjacent bytes of which one is above 127, of
+// how unlikely the two characters that the page decodes are to stand side by
+// side in the language, in half bits. Pairs of ASCII bytes read alike in
+// every page and are skipped, so names and ASCII texts cost nothing. The
+// cheapest pair wins; the margin is its lead over the cheapest pair of a
+// page that decodes the bytes seen differently.
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "code_page_tables.h"
+#include "kalvo.h"
+
+using namespace kalvo;
+
+struct kalvo_guess {
+  int64_t cost[kGuessPairs];
+  uint32_t seen[4];  // the bytes above 127 met so far, bit b % 32 of word b / 32
+};
+
+namespace {
+
+// The costs of box-drawing pieces beside each other and beside the
+// characters of a language, in half bits: pieces whose lines meet (as in
+// "╔═══╗" or "├───┤") cost little, text beside a frame costs some, and
+// pieces that do not join cost as much as the rarest pair of letters.
+constexpr int kJoined = 4;
+constexpr int kBesideSpace = 12;
+constexpr int kBesideLetter = 26;
+constexpr int kBesideSymbol = 36;
+constexpr int kUnjoined = 38;
+// A lower-case letter followed by an upper-case one, as a page that is not
+// the file's often decodes.
+constexpr int kCaseChange = 16;
+
+constexpr int kSymbol = 1;
+constexpr int kForeign = 2;
+
+int value(const char* table, int i) { return static_cast<unsigned char>(table[i]) - kTableOffset; }
+
+bool is_letter(int c) { return c >= kForeign && c < kFirstBox; }
+
+int frame_cost(int a, int b) {
+  if (a >= kFirstBox && b >= kFirstBox) {
+    char right = box_edges[2 * (a - kFirstBox) + 1], left = box_edges[2 * (b - kFirstBox)];
+    if (right == left && right != ' ') return kJoined;
+    return right == 'b' || left == 'b' ? kBesideSpace : kUnjoined;
+  }
+  int other = a >= kFirstBox ? b : a;
+  if (other == 0) return kBesideSpace;
+  return other == kSymbol ? kBesideSymbol : kBesideLetter;
+}
+
+bool is_upper(const CodePage& page, unsigned char byte) {
+  if (byte < 128) return byte >= 'A' && byte <= 'Z';
+  unsigned b = byte - 128u;
+  return (page.upper[b / 32] >> (b % 32)) & 1u;
+}
+
+int class_of(const GuessPair& pair, const GuessLanguage& lang, unsigned char byte) {
+  return byte < 128 ? value(lang.ascii, byte) : value(pair.classes, byte - 128);
+}
+
+// Adds to every pair's cost that of bytes a and b side by side.
+void add_bigram(kalvo_guess* g, unsigned char a, unsigned char b) {
+  for (int p = 0; p < kGuessPairs; ++p) {
+    const GuessPair& pair = guess_pairs[p];
+    const GuessLanguage& lang = guess_languages[pair.language];
+    int ca = class_of(pair, lang, a), cb = class_of(pair, lang, b);
+    int cost = ca < kFirstBox && cb < kFirstBox ? value(lang.costs, ca * lang.classes + cb)
+                                                : frame_cost(ca, cb);
+    const CodePage& page = code_pages[pair.page];
+    if (is_letter(ca) && is_letter(cb) && !is_upper(page, a) && is_upper(page, b)) {
+      cost += kCaseChange;
+    }
+    g->cost[p] += cost;
+  }
+}
+
+bool was_seen(const kalvo_guess* g, int b) { return (g->seen[b / 32] >> (b % 32)) & 1u; }
+
+// Whether pages x and y decode every byte seen alike.
+bool same_decoding(const kalvo_guess* g, int x, int y) {
+  for (int b = 0; b < 128; ++b) {
+    if (was_seen(g, b) && code_pages[x].chars[b] != code_pages[y].chars[b]) return false;
+  }
+  return true;
+}
+
+// Whether pair p is cheaper than pair q, or as cheap and of a page that
+// comes first.
+bool better(const kalvo_guess* g, int p, int q) {
+  if (g->cost[p] != g->cost[q]) return g->cost[p] < g->cost[q];
+  return guess_pairs[p].page < guess_pairs[q].page;
+}
+
+}  // namespace
+
+extern "C" {
+
+int kalvo_guess_new(kalvo_guess** out) {
+  if (out == nullptr) return KALVO_ERR_ARGUMENT;
+  *out = new (std::nothrow) kalvo_guess;
+  if (*out == nullptr) return KALVO_ERR_NOMEM;
+  kalvo_guess_reset(*out);
+  return KALVO_OK;
+}
+
+void kalvo_guess_reset(kalvo_guess* g) {
+  if (g != nullptr) std::memset(g, 0, sizeof *g);
+}
+
+void kalvo_guess_free(kalvo_guess* g) { delete g; }
+
+int kalvo_guess_add(kalvo_guess* g, const void* bytes, size_t len) {
+  if (g == nullptr || (bytes == nullptr && len > 0)) return KALVO_ERR_ARGUMENT;
+  const auto* s = static_cast<const unsigned char*>(bytes);
+  size_t i = 0;
+  while (i < len && s[i] < 128) ++i;
+  if (i == len) return KALVO_OK;  // ASCII only: alike in every page
+  // Each text stands between boundaries, as a space would.
+  unsigned char prev = i == 0 ? ' ' : s[i - 1];
+  for (; i <= len; ++i) {
+    unsigned char c = i == len ? ' ' : s[i];
+    if ((prev | c) & 0x80) add_bigram(g, prev, c);
+    if (c & 0x80) g->seen[(c - 128) / 32] |= 1u << ((c - 128) % 32);
+    prev = c;
+  }
+  return KALVO_OK;
+}
+
+int kalvo_guess_result(const kalvo_guess* g, const char** page, const char** language,
+                       int* margin) {
+  if (page != nullptr) *page = code_pages[0].name;
+  if (language != nullptr) *language = "";
+  if (margin != nullptr) *margin = 0;
+  if (g == nullptr) return KALVO_ERR_ARGUMENT;
+  if ((g->seen[0] | g->seen[1] | g->seen[2] | g->seen[3]) == 0) return KALVO_GUESS_UNSURE;
+  int best = 0;
+  for (int p = 1; p < kGuessPairs; ++p) {
+    if (better(g, p, best)) best = p;
+  }
+  int best_page = guess_pairs[best].page;
+  int64_t lead = -1;
+  for (int p = 0; p < kGuessPairs; ++p) {
+    if (same_decoding(g, best_page, guess_pairs[p].page)) continue;
+    int64_t d = g->cost[p] - g->cost[best];
+    if (lead < 0 || d < lead) lead = d;
+  }
+  if (lead == 0) return KALVO_GUESS_UNSURE;
+  if (page != nullptr) *page = code_pages[best_page].name;
+  if (language != nullptr) *language = guess_languages[guess_pairs[best].language].code;
+  if (margin != nullptr) *margin = lead < 0 || lead / 2 > 9999 ? 9999 : static_cast<int>(lead / 2);
+  return KALVO_OK;
+}
+
+}  // extern "C"

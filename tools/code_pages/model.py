@@ -1,0 +1,124 @@
+"""The model of the code-page guess, shared by the table builder and the
+accuracy measurement: the pages, the classes of characters, and which
+pages serve which languages."""
+
+import unicodedata
+
+import cldr_text
+
+# The pages in the order of preference when two decode a file alike: the
+# DOS pages first (the files come from DOS applications), CP437 (the
+# default) first of all. Each is (name callers see, Python codec).
+PAGES = [("CP437", "cp437"), ("CP850", "cp850"), ("CP865", "cp865"), ("CP852", "cp852"),
+         ("CP857", "cp857"), ("CP866", "cp866"), ("CP737", "cp737"), ("CP1252", "cp1252"),
+         ("CP1250", "cp1250"), ("CP1251", "cp1251"), ("CP1253", "cp1253"),
+         ("KOI8-R", "koi8_r")]
+
+BOUNDARY, SYMBOL, FOREIGN, FIRST_LETTER = 0, 1, 2, 3
+MAX_LETTERS = 47  # letters 3..49
+FIRST_BOX = 50  # box pieces 50..90 (one for every block and shade)
+# A language serves a page when this share of its held-out items encodes.
+SERVED = 0.90
+
+
+def decode(codec, byte):
+    try:
+        return bytes([byte]).decode(codec)
+    except UnicodeDecodeError:
+        return "\ufffd"
+
+
+def high_half(codec):
+    return [decode(codec, b) for b in range(128, 256)]
+
+
+def is_block(c):
+    return 0x2580 <= ord(c) <= 0x25A0
+
+
+def is_box(c):
+    return 0x2500 <= ord(c) <= 0x257F
+
+
+def box_pieces():
+    """The box-drawing characters of the pages, sorted, then one piece that
+    stands for every block and shade."""
+    chars = set()
+    for _, codec in PAGES:
+        chars.update(c for c in high_half(codec) if is_box(c))
+    return sorted(chars)
+
+
+def box_edges(c):
+    """(left, right) line of a box-drawing character: ' ' none, 's' single
+    (light), 'd' double, 'h' heavy; a block or shade is ('b', 'b')."""
+    if is_block(c):
+        return "b", "b"
+    words = unicodedata.name(c).split()[2:]
+    weights = {"LIGHT": "s", "SINGLE": "s", "DOUBLE": "d", "HEAVY": "h"}
+    overall = weights.get(words[0])
+    left = right = " "
+    for segment in " ".join(words).split(" AND "):
+        tokens = segment.split()
+        weight = next((weights[t] for t in tokens if t in weights), overall)
+        for t in tokens:
+            if t in ("LEFT", "HORIZONTAL"):
+                left = weight
+            if t in ("RIGHT", "HORIZONTAL"):
+                right = weight
+    return left, right
+
+
+def lower(c):
+    low = c.lower()
+    return low if len(low) == 1 else c
+
+
+def is_letter(c):
+    return unicodedata.category(c).startswith("L")
+
+
+def class_of(c, alphabet, pieces):
+    """The class of a character in a language of that alphabet."""
+    if c == "\u00a0" or (ord(c) < 128 and not is_letter(c)):
+        return BOUNDARY
+    if is_block(c):
+        return FIRST_BOX + len(pieces)
+    if is_box(c):
+        return FIRST_BOX + pieces.index(c)
+    if is_letter(c):
+        low = lower(c)
+        return FIRST_LETTER + alphabet.index(low) if low in alphabet else FOREIGN
+    return SYMBOL
+
+
+def encodes(text, codec):
+    try:
+        text.encode(codec)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def served_pages(test_items):
+    """The codecs of the pages that serve a language: those that encode
+    nearly all of its held-out items beyond ASCII."""
+    wide = [t for t in test_items if not t.isascii()]
+    served = []
+    for _, codec in PAGES:
+        good = sum(1 for t in wide if encodes(t, codec))
+        if good >= SERVED * len(wide):
+            served.append(codec)
+    return served
+
+
+def languages():
+    """[(code, training items, held-out items, served codecs)] of the
+    languages that some page serves."""
+    out = []
+    for lang in cldr_text.LANGUAGES:
+        train, test = cldr_text.split(lang)
+        served = served_pages(test)
+        if served:
+            out.append((lang, train, test, served))
+    return out
