@@ -1,9 +1,12 @@
 // The guess of a file's code page from its texts' stored bytes. Every page
 // and language that it serves (a pair, code_page_tables.h) keeps a cost:
-// the sum, over the pairs of adjacent bytes of which one is above 127, of
-// how unlikely the two characters that the page decodes are to stand side by
-// side in the language, in half bits. Pairs of ASCII bytes read alike in
-// every page and are skipped, so names and ASCII texts cost nothing. The
+// the sum, over the adjacent bytes of every text that has a byte above 127,
+// of how unlikely the two characters that the page decodes are to stand
+// side by side in the language, in half bits. Two ASCII bytes cost the same
+// in every page of a language, and are added up per language. ASCII texts
+// read alike in every page, but tell which language of the Latin script the
+// file is in: they count among those languages, and add to every other
+// language the least that they add to one of those. The
 // cheapest pair wins; the margin is its lead over the cheapest pair of a
 // page that decodes the bytes seen differently.
 #include <cstdint>
@@ -17,6 +20,8 @@ using namespace kalvo;
 
 struct kalvo_guess {
   int64_t cost[kGuessPairs];
+  int64_t ascii_cost[kGuessLanguages];  // of the pairs of ASCII bytes in other texts
+  int64_t plain_cost[kGuessLanguages];  // of the ASCII texts
   uint32_t seen[4];  // the bytes above 127 met so far, bit b % 32 of word b / 32
 };
 
@@ -28,9 +33,9 @@ namespace {
 // pieces that do not join cost as much as the rarest pair of letters.
 constexpr int kJoined = 4;
 constexpr int kBesideSpace = 12;
-constexpr int kBesideLetter = 26;
-constexpr int kBesideSymbol = 36;
-constexpr int kUnjoined = 38;
+constexpr int kBesideLetter = 34;
+constexpr int kBesideOdd = 44;  // beside a symbol or a letter of no alphabet
+constexpr int kUnjoined = 40;
 // A lower-case letter followed by an upper-case one, as a page that is not
 // the file's often decodes.
 constexpr int kCaseChange = 16;
@@ -50,7 +55,7 @@ int frame_cost(int a, int b) {
   }
   int other = a >= kFirstBox ? b : a;
   if (other == 0) return kBesideSpace;
-  return other == kSymbol ? kBesideSymbol : kBesideLetter;
+  return other == kSymbol || other == kForeign ? kBesideOdd : kBesideLetter;
 }
 
 bool is_upper(const CodePage& page, unsigned char byte) {
@@ -63,20 +68,48 @@ int class_of(const GuessPair& pair, const GuessLanguage& lang, unsigned char byt
   return byte < 128 ? value(lang.ascii, byte) : value(pair.classes, byte - 128);
 }
 
+int bigram_cost(const CodePage& page, const GuessLanguage& lang, int ca, int cb, unsigned char a,
+                unsigned char b) {
+  int cost = ca < kFirstBox && cb < kFirstBox ? value(lang.costs, ca * lang.classes + cb)
+                                              : frame_cost(ca, cb);
+  if (is_letter(ca) && is_letter(cb) && !is_upper(page, a) && is_upper(page, b)) {
+    cost += kCaseChange;
+  }
+  return cost;
+}
+
+void add_ascii_bigram(int64_t* costs, unsigned char a, unsigned char b) {
+  for (int l = 0; l < kGuessLanguages; ++l) {
+    const GuessLanguage& lang = guess_languages[l];
+    costs[l] += bigram_cost(code_pages[0], lang, value(lang.ascii, a), value(lang.ascii, b), a, b);
+  }
+}
+
 // Adds to every pair's cost that of bytes a and b side by side.
 void add_bigram(kalvo_guess* g, unsigned char a, unsigned char b) {
+  if (((a | b) & 0x80) == 0) return add_ascii_bigram(g->ascii_cost, a, b);
   for (int p = 0; p < kGuessPairs; ++p) {
     const GuessPair& pair = guess_pairs[p];
     const GuessLanguage& lang = guess_languages[pair.language];
-    int ca = class_of(pair, lang, a), cb = class_of(pair, lang, b);
-    int cost = ca < kFirstBox && cb < kFirstBox ? value(lang.costs, ca * lang.classes + cb)
-                                                : frame_cost(ca, cb);
-    const CodePage& page = code_pages[pair.page];
-    if (is_letter(ca) && is_letter(cb) && !is_upper(page, a) && is_upper(page, b)) {
-      cost += kCaseChange;
-    }
-    g->cost[p] += cost;
+    g->cost[p] += bigram_cost(code_pages[pair.page], lang, class_of(pair, lang, a),
+                              class_of(pair, lang, b), a, b);
   }
+}
+
+bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') != kForeign; }
+
+int64_t plain_cost(const kalvo_guess* g, int l) {
+  if (is_latin(l)) return g->plain_cost[l];
+  int64_t least = INT64_MAX;
+  for (int k = 0; k < kGuessLanguages; ++k) {
+    if (is_latin(k) && g->plain_cost[k] < least) least = g->plain_cost[k];
+  }
+  return least;
+}
+
+int64_t cost_of(const kalvo_guess* g, int p) {
+  int l = guess_pairs[p].language;
+  return g->cost[p] + g->ascii_cost[l] + plain_cost(g, l);
 }
 
 bool was_seen(const kalvo_guess* g, int b) { return (g->seen[b / 32] >> (b % 32)) & 1u; }
@@ -92,7 +125,7 @@ bool same_decoding(const kalvo_guess* g, int x, int y) {
 // Whether pair p is cheaper than pair q, or as cheap and of a page that
 // comes first.
 bool better(const kalvo_guess* g, int p, int q) {
-  if (g->cost[p] != g->cost[q]) return g->cost[p] < g->cost[q];
+  if (cost_of(g, p) != cost_of(g, q)) return cost_of(g, p) < cost_of(g, q);
   return guess_pairs[p].page < guess_pairs[q].page;
 }
 
@@ -119,12 +152,16 @@ int kalvo_guess_add(kalvo_guess* g, const void* bytes, size_t len) {
   const auto* s = static_cast<const unsigned char*>(bytes);
   size_t i = 0;
   while (i < len && s[i] < 128) ++i;
-  if (i == len) return KALVO_OK;  // ASCII only: alike in every page
+  bool plain = i == len;
   // Each text stands between boundaries, as a space would.
-  unsigned char prev = i == 0 ? ' ' : s[i - 1];
-  for (; i <= len; ++i) {
+  unsigned char prev = ' ';
+  if (plain) {
+    for (i = 0; i <= len; prev = s[i++]) add_ascii_bigram(g->plain_cost, prev, i == len ? ' ' : s[i]);
+    return KALVO_OK;
+  }
+  for (i = 0; i <= len; ++i) {
     unsigned char c = i == len ? ' ' : s[i];
-    if ((prev | c) & 0x80) add_bigram(g, prev, c);
+    add_bigram(g, prev, c);
     if (c & 0x80) g->seen[(c - 128) / 32] |= 1u << ((c - 128) % 32);
     prev = c;
   }
@@ -146,7 +183,7 @@ int kalvo_guess_result(const kalvo_guess* g, const char** page, const char** lan
   int64_t lead = -1;
   for (int p = 0; p < kGuessPairs; ++p) {
     if (same_decoding(g, best_page, guess_pairs[p].page)) continue;
-    int64_t d = g->cost[p] - g->cost[best];
+    int64_t d = cost_of(g, p) - cost_of(g, best);
     if (lead < 0 || d < lead) lead = d;
   }
   if (lead == 0) return KALVO_GUESS_UNSURE;

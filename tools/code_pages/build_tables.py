@@ -13,10 +13,12 @@ For each language: its alphabet (the lower-case letters that make at least
 one in 2000 of its training letters, at most 47), and the cost of every pair
 of adjacent classes, -2 log2 of the pair's share of all pairs (a pair seen
 fewer than once in 2^19 costs as much as one in 2^19), in half bits, at most
-63. The classes: 0 a boundary (any ASCII character but a letter, the no-break
-space, the start and end of a text), 1 a symbol (any other character that
+63. The classes: 0 a boundary (any ASCII character but a letter, the start
+and end of a text), 1 a symbol (any other character that
 is no letter), 2 a letter outside the alphabet, then the alphabet's
-letters. The box-drawing pieces are classes of their own, the same in every
+letters. A pair with a symbol or an other letter costs at least 21 bits; a
+boundary after a boundary costs nothing (runs of them count as one). The
+box-drawing pieces are classes of their own, the same in every
 language (50 on). For each page a language serves (model.py), the class of
 each byte above 127 in that page.
 """
@@ -30,6 +32,10 @@ import cldr_text
 import model
 
 FLOOR_BITS = 19
+# The least cost of a pair with a symbol or a letter outside the alphabet,
+# which a page that is not the text's decodes far more often than the
+# language writes them.
+ODD_COST = 42
 OFFSET = 35  # a value v is stored as the character v + 35
 PER_LINE = 96
 MAX_LINES = 240
@@ -64,7 +70,10 @@ def costs_of(train, alphabet, pieces):
     for a in range(classes):
         for b in range(classes):
             p = max(pairs[(a, b)] / total, 2.0**-FLOOR_BITS)
-            out.append(min(63, round(-2 * math.log2(p))))
+            cost = round(-2 * math.log2(p))
+            if model.SYMBOL in (a, b) or model.FOREIGN in (a, b):
+                cost = max(cost, ODD_COST)
+            out.append(0 if a == b == model.BOUNDARY else min(63, cost))
     return out
 
 

@@ -80,7 +80,7 @@ def is_letter(c):
 
 def class_of(c, alphabet, pieces):
     """The class of a character in a language of that alphabet."""
-    if c == "\u00a0" or (ord(c) < 128 and not is_letter(c)):
+    if ord(c) < 128 and not is_letter(c):
         return BOUNDARY
     if is_block(c):
         return FIRST_BOX + len(pieces)
