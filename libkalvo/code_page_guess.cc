@@ -28,14 +28,20 @@ struct kalvo_guess {
 namespace {
 
 // The costs of box-drawing pieces beside each other and beside the
-// characters of a language, in half bits: pieces whose lines meet (as in
-// "╔═══╗" or "├───┤") cost little, text beside a frame costs some, and
-// pieces that do not join cost as much as the rarest pair of letters.
-constexpr int kJoined = 4;
-constexpr int kBesideSpace = 12;
-constexpr int kBesideLetter = 34;
-constexpr int kBesideOdd = 44;  // beside a symbol or a letter of no alphabet
+// characters of a language, in half bits, after what frames are made of: a
+// line runs on ("════", "░░░"), a corner or tee meets a line ("╔═", "─┤"),
+// a side stands by a space ("║ " or " ┌"); a corner beside a corner, a line
+// that ends in a space, text that touches a frame and pieces that do not
+// join are what other pages' letters decode to.
+constexpr int kRun = 2;
+constexpr int kMeet = 6;
+constexpr int kBlocks = 8;
+constexpr int kOpenSide = 10;
+constexpr int kLineEnd = 24;
+constexpr int kCrowded = 30;
 constexpr int kUnjoined = 40;
+constexpr int kBesideLetter = 42;
+constexpr int kBesideOdd = 44;  // beside a symbol, a letter of no alphabet, or a block beside a letter
 // A lower-case letter followed by an upper-case one, as a page that is not
 // the file's often decodes.
 constexpr int kCaseChange = 16;
@@ -47,15 +53,27 @@ int value(const char* table, int i) { return static_cast<unsigned char>(table[i]
 
 bool is_letter(int c) { return c >= kForeign && c < kFirstBox; }
 
+const char* edges(int piece) { return box_edges + 3 * (piece - kFirstBox); }
+
 int frame_cost(int a, int b) {
   if (a >= kFirstBox && b >= kFirstBox) {
-    char right = box_edges[2 * (a - kFirstBox) + 1], left = box_edges[2 * (b - kFirstBox)];
-    if (right == left && right != ' ') return kJoined;
-    return right == 'b' || left == 'b' ? kBesideSpace : kUnjoined;
+    const char *x = edges(a), *y = edges(b);
+    bool x_block = x[0] == 'b', y_block = y[0] == 'b';
+    if (x_block || y_block) return x_block && y_block ? (a == b ? kRun : kBlocks) : kCrowded;
+    if (x[1] != y[0] || x[1] == ' ') return kUnjoined;
+    bool x_line = x[2] == ' ', y_line = y[2] == ' ';
+    if (x_line && y_line) return a == b ? kRun : kMeet;
+    return x_line || y_line ? kMeet : kCrowded;
   }
-  int other = a >= kFirstBox ? b : a;
-  if (other == 0) return kBesideSpace;
-  return other == kSymbol || other == kForeign ? kBesideOdd : kBesideLetter;
+  bool first = a >= kFirstBox;
+  int other = first ? b : a;
+  const char* e = edges(first ? a : b);
+  if (other == 0) {
+    if (e[0] == 'b') return kOpenSide;
+    return e[first ? 1 : 0] == ' ' ? kOpenSide : kLineEnd;
+  }
+  if (other == kSymbol || other == kForeign || e[0] == 'b') return kBesideOdd;
+  return kBesideLetter;
 }
 
 bool is_upper(const CodePage& page, unsigned char byte) {
@@ -186,7 +204,6 @@ int kalvo_guess_result(const kalvo_guess* g, const char** page, const char** lan
     int64_t d = cost_of(g, p) - cost_of(g, best);
     if (lead < 0 || d < lead) lead = d;
   }
-  if (lead == 0) return KALVO_GUESS_UNSURE;
   if (page != nullptr) *page = code_pages[best_page].name;
   if (language != nullptr) *language = guess_languages[guess_pairs[best].language].code;
   if (margin != nullptr) *margin = lead < 0 || lead / 2 > 9999 ? 9999 : static_cast<int>(lead / 2);

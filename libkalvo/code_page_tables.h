@@ -39,9 +39,10 @@ struct GuessPair {
 extern const CodePage code_pages[kCodePages];
 extern const GuessLanguage guess_languages[kGuessLanguages];
 extern const GuessPair guess_pairs[kGuessPairs];
-// The left and right line of each box-drawing piece: ' ' none, 's' single,
-// 'd' double, 'b' a block or shade.
-extern const char box_edges[2 * kBoxPieces + 1];
+// Three for each box-drawing piece: its left and right line (' ' none, 's'
+// single, 'd' double), then 'v' when it has a line up or down; "bbb" for the
+// blocks and shades.
+extern const char box_edges[3 * kBoxPieces + 1];
 
 extern const char guess_costs_de[];
 extern const char guess_classes_cp437_de[];

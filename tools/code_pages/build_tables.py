@@ -10,7 +10,8 @@ code_page_classes_N.cc and code_page_tables.cmake, which names the sources.
 The same package version gives the same bytes.
 
 For each language: its alphabet (the lower-case letters that make at least
-one in 2000 of its training letters, at most 47), and the cost of every pair
+one in 20000 of its training letters, in the script of its commonest
+letter, at most 47), and the cost of every pair
 of adjacent classes, -2 log2 of the pair's share of all pairs (a pair seen
 fewer than once in 2^19 costs as much as one in 2^19), in half bits, at most
 63. The classes: 0 a boundary (any ASCII character but a letter, the start
@@ -46,7 +47,9 @@ def alphabet_of(train):
     for item in train:
         letters.update(model.lower(c) for c in item if model.is_letter(c))
     total = sum(letters.values())
-    common = [c for c, n in letters.items() if n * 2000 >= total]
+    script = model.script_of(letters.most_common(1)[0][0])
+    common = [c for c, n in letters.items()
+              if n * 20000 >= total and model.script_of(c) == script]
     common.sort(key=lambda c: (-letters[c], c))
     return sorted(common[:model.MAX_LETTERS])
 
@@ -191,9 +194,10 @@ struct GuessPair {
 extern const CodePage code_pages[kCodePages];
 extern const GuessLanguage guess_languages[kGuessLanguages];
 extern const GuessPair guess_pairs[kGuessPairs];
-// The left and right line of each box-drawing piece: ' ' none, 's' single,
-// 'd' double, 'b' a block or shade.
-extern const char box_edges[2 * kBoxPieces + 1];
+// Three for each box-drawing piece: its left and right line (' ' none, 's'
+// single, 'd' double), then 'v' when it has a line up or down; "bbb" for the
+// blocks and shades.
+extern const char box_edges[3 * kBoxPieces + 1];
 
 """ % (len(model.PAGES), len(langs), pair_count, len(pieces) + 1, OFFSET, model.FIRST_BOX))
         for lang, _, _, served in langs:
@@ -227,8 +231,8 @@ extern const char box_edges[2 * kBoxPieces + 1];
             lines.append("    {%d, %d, guess_classes_%s_%s}," % (page_index[codec], lang_index,
                                                                codec, lang))
     lines.append("};\n")
-    edges = "".join(l + r for l, r in (model.box_edges(c) for c in pieces + ["\u2588"]))
-    lines.append('const char box_edges[2 * kBoxPieces + 1] = "%s";' % edges)
+    edges = "".join("".join(model.box_edges(c)) for c in pieces + ["\u2588"])
+    lines.append('const char box_edges[3 * kBoxPieces + 1] = "%s";' % edges)
     with open(os.path.join(out_dir, "code_page_tables.cc"), "w") as f:
         f.write(header + '#include "code_page_tables.h"\n\n// clang-format off\n'
                 "namespace kalvo {\n\n" + "\n".join(lines) + "\n\n}  // namespace kalvo\n")

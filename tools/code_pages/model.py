@@ -50,14 +50,15 @@ def box_pieces():
 
 
 def box_edges(c):
-    """(left, right) line of a box-drawing character: ' ' none, 's' single
-    (light), 'd' double, 'h' heavy; a block or shade is ('b', 'b')."""
+    """(left, right, across) of a box-drawing character: its left and right
+    line, ' ' none, 's' single (light), 'd' double, 'h' heavy; across 'v'
+    when it has a line up or down, else ' '. A block or shade is 'bbb'."""
     if is_block(c):
-        return "b", "b"
+        return "b", "b", "b"
     words = unicodedata.name(c).split()[2:]
     weights = {"LIGHT": "s", "SINGLE": "s", "DOUBLE": "d", "HEAVY": "h"}
     overall = weights.get(words[0])
-    left = right = " "
+    left = right = across = " "
     for segment in " ".join(words).split(" AND "):
         tokens = segment.split()
         weight = next((weights[t] for t in tokens if t in weights), overall)
@@ -66,12 +67,19 @@ def box_edges(c):
                 left = weight
             if t in ("RIGHT", "HORIZONTAL"):
                 right = weight
-    return left, right
+            if t in ("UP", "DOWN", "VERTICAL"):
+                across = "v"
+    return left, right, across
 
 
 def lower(c):
     low = c.lower()
     return low if len(low) == 1 else c
+
+
+def script_of(c):
+    """LATIN, CYRILLIC, GREEK... the first word of the character's name."""
+    return unicodedata.name(c, "?").split()[0]
 
 
 def is_letter(c):
