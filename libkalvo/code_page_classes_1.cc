@@ -5,220 +5,220 @@
 namespace kalvo {
 
 const char guess_classes_cp437_de[] =
-    "%GC%B%%%%%%%%%B%C%%%E%%%%EG$$$$%%D%F%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%@%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ$$$$%%G%I%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$C$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp850_de[] =
-    "%GC%B%%%%%%%%%B%C%%%E%%%%EG%$%$%%D%F%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_AAjdyvp`|$%%%%%%D%%ZW}}$%}"
-    "%@%%%%%%%F%%%%$$$$$$$$$$$$$$$$}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%$%$%%G%I%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_DDjdyvp`|$%%%%%%G%%ZW}}$%}"
+    "%C%%%%%%%I%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_de[] =
-    "%GC%B%%%%%%%%%B%C%%%E%%%%EG%$%$%%D%F%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%@%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%$%$%%G%I%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$C$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp852_de[] =
-    "%GC%B%%%%%%%%%B%C%%%E%%%%EG%%%$%%D%F%%%%%%$%%%$$}}}V\\%%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%D%%ZW}}%%}"
-    "%@%%%%%%%F%%%%%$$$$%$$$$$$$%%%}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%%%$%%G%I%%%%%%$%%%$$}}}V\\%%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%G%%ZW}}%%}"
+    "%C%%%%%%%I%%%%%$$$$%$$$$$$$%%%}$";
 
 const char guess_classes_cp857_de[] =
-    "%GC%B%%%%%%%%%B%C%%%E%%%%EG%$%%%%D%F%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_AAjdyvp`|$%%%%%$D%%ZW}}$%}"
-    "%@%%%%%$$F%%%%$$$$$$$$$$$$$$$$}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%$%%%%G%I%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_DDjdyvp`|$%%%%%$G%%ZW}}$%}"
+    "%C%%%%%$$I%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_de[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$%%%AB%%%%C%%%D%%%%%%%%E$%%F%G%%@"
-    "%%%AB%%%%C%%%D%%%%%%%%E$%%F%G%%%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%%%DE%%%%F%%%G%%%%%%%%H$%%I%J%%C"
+    "%%%DE%%%%F%%%G%%%%%%%%H$%%I%J%%%";
 
 const char guess_classes_cp1250_de[] =
-    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%%%%B%%%%C%%%D%%%%%%%%E$%%F%G%%@"
-    "%%%%B%%%%C%%%D%%%%%%%%E$%%F%G%%$";
+    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%%%%E%%%%F%%%G%%%%%%%%H$%%I%J%%C"
+    "%%%%E%%%%F%%%G%%%%%%%%H$%%I%J%%$";
 
 const char guess_classes_cp437_fr[] =
-    "DQFBC@%DGHEKJ%C%F%%NO%P%%OQ$$$$%AIM%LL%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%%PR$$$$%CKN%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp850_fr[] =
-    "DQFBC@%DGHEKJ%C%F%%NO%P%%OQ%$%$%AIM%LL%%$$$$$$$$}}}V\\AB@$sagm$$XY^][U_%%jdyvp`|$%%GHE%IJKZW}}$%}"
-    "M%N%%%%%%%P%%%$$$$$$$$$$$$$$$$}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%%PR%$%$%CKN%%%%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_%%jdyvp`|$%%IJG%KLMZW}}$%}"
+    "N%O%%%%%%%Q%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_fr[] =
-    "DQFBC@%DGHEKJ%C%F%%NO%P%%OQ%$%$%AIM%LL%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%%PR%$%$%CKN%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp857_fr[] =
-    "DQFBC@%DGHEKJ%C%F%%NO%P%%OQ%$%%%AIM%LL%%$$$$$$$$}}}V\\AB@$sagm$$XY^][U_%%jdyvp`|$%%GHE$IJKZW}}$%}"
-    "M%N%%%%$$%P%%%$$$$$$$$$$$$$$$$}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%%PR%$%%%CKN%%%%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_%%jdyvp`|$%%IJG$KLMZW}}$%}"
+    "N%O%%%%$$%Q%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_fr[] =
-    "$$$%$$$$%$%$T$%$$$$$$$$$$$%$T$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$@AB%C%%DEFGH%IJK%L%MN%O$%%%PQ%%%"
-    "@AB%C%%DEFGH%IJK%L%MN%O$%%%PQ%%%";
+    "$$$%$$$$%$%$T$%$$$$$$$$$$$%$T$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$BCD%E%%FGHIJ%KLM%%%NO%P$%%%QR%%%"
+    "BCD%E%%FGHIJ%KLM%%%NO%P$%%%QR%%%";
 
 const char guess_classes_cp437_es[] =
-    "%FA%%%%%%%%%%%%%A%%%%%%%%%F$$$$%@BDECC%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%%%I$$$$%CEGHFF%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp850_es[] =
-    "%FA%%%%%%%%%%%%%A%%%%%%%%%F%$%$%@BDECC%%$$$$$$$$}}}V\\@%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%B%%ZW}}$%}"
-    "D%%%%%%%%E%%%%$$$$$$$$$$$$$$$$}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%$%$%CEGHFF%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%E%%ZW}}$%}"
+    "G%%%%%%%%H%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_es[] =
-    "%FA%%%%%%%%%%%%%A%%%%%%%%%F%$%$%@BDECC%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%$%$%CEGHFF%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp852_es[] =
-    "%FA%%%%%%%%%%%%%A%%%%%%%%%F%%%$%@BDE%%%%%%$%%%$$}}}V\\@%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%B%%ZW}}%%}"
-    "D%%%%%%%%E%%%%%$$$$%$$$$$$$%%%}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%%%$%CEGH%%%%%%$%%%$$}}}V\\C%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%E%%ZW}}%%}"
+    "G%%%%%%%%H%%%%%$$$$%$$$$$$$%%%}$";
 
 const char guess_classes_cp857_es[] =
-    "%FA%%%%%%%%%%%%%A%%%%%%%%%F%$%%%@BDECC%%$$$$$$$$}}}V\\@%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$B%%ZW}}$%}"
-    "D%%%%%%$$E%%%%$$$$$$$$$$$$$$$$}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%$%%%CEGHFF%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$E%%ZW}}$%}"
+    "G%%%%%%$$H%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_es[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$%@%%%%%%%A%%%B%%%C%D%%%$%%E%F%%%"
-    "%@%%%%%%%A%%%B%%%C%D%%%$%%E%F%%%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%C%%%%%%%D%%%E%%%F%G%%%$%%H%I%%%"
+    "%C%%%%%%%D%%%E%%%F%G%%%$%%H%I%%%";
 
 const char guess_classes_cp1250_es[] =
-    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%@%%%%%%%A%%%B%%%%%D%%%$%%E%F%%%"
-    "%@%%%%%%%A%%%B%%%%%D%%%$%%E%F%%$";
+    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%C%%%%%%%D%%%E%%%%%G%%%$%%H%I%%%"
+    "%C%%%%%%%D%%%E%%%%%G%%%$%%H%I%%$";
 
 const char guess_classes_cp437_it[] =
-    "%%B%%@%%%%A%%C%%B%%%%%%E%%%$$$$%%D%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%%D%%B%%%%C%%E%%D%%%%%%G%%%$$$$%%F%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp850_it[] =
-    "%%B%%@%%%%A%%C%%B%%%%%%E%%%%$%$%%D%%%%%%$$$$$$$$}}}V\\%%@$sagm$$XY^][U_%%jdyvp`|$%%%%A%D%%ZW}}$C}"
-    "%%%%%%%%%%%E%%$$$$$$$$$$$$$$$$}$";
+    "%%D%%B%%%%C%%E%%D%%%%%%G%%%%$%$%%F%%%%%%$$$$$$$$}}}V\\%%B$sagm$$XY^][U_%%jdyvp`|$%%%%C%F%%ZW}}$E}"
+    "%%%%%%%%%%%G%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_it[] =
-    "%%B%%@%%%%A%%C%%B%%%%%%E%%%%$%$%%D%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%%D%%B%%%%C%%E%%D%%%%%%G%%%%$%$%%F%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp857_it[] =
-    "%%B%%@%%%%A%%%%%B%%%%%%E%%%%$%%%%D%%%%%%$$$$$$$$}}}V\\%%@$sagm$$XY^][U_%%jdyvp`|$%%%%A$D%%ZW}}$C}"
-    "%%%%%%%$$%%EC%$$$$$$$$$$$$$$$$}$";
+    "%%D%%B%%%%C%%%%%D%%%%%%G%%%%$%%%%F%%%%%%$$$$$$$$}}}V\\%%B$sagm$$XY^][U_%%jdyvp`|$%%%%C$F%%ZW}}$E}"
+    "%%%%%%%$$%%GE%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_it[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$@%%%%%%%AB%%CD%%%%%%%%%$%E%%%%%%"
-    "@%%%%%%%AB%%CD%%%%%%%%%$%E%%%%%%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$B%%%%%%%CD%%EF%%%%%%%%%$%G%%%%%%"
+    "B%%%%%%%CD%%EF%%%%%%%%%$%G%%%%%%";
 
 const char guess_classes_cp850_pt[] =
-    "D%EB%@%DF%%%%%%%E%%I%%%%%%%%$%$%AGHK%%%%$$$$$$$$}}}V\\AB@$sagm$$XY^][U_CCjdyvp`|$%%F%%%G%%ZW}}$%}"
-    "H%I%JJ%%%K%%%%$$$$$$$$$$$$$$$$}$";
+    "G%HE%C%GI%%%%%%%H%%L%%%%%%%%$%$%DJKN%%%($$$$$$$$}}}V\\DEC$sagm$$XY^][U_FFjdyvp`|$%%I%%%J%%ZW}}$%}"
+    "K%L%MM%%%N%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp857_pt[] =
-    "D%EB%@%DF%%%%%%%E%%I%%%%%%%%$%%%AGHK%%%%$$$$$$$$}}}V\\AB@$sagm$$XY^][U_CCjdyvp`|$%%F%%$G%%ZW}}$%}"
-    "H%I%JJ%$$K%%%%$$$$$$$$$$$$$$$$}$";
+    "G%HE%C%GI%%%%%%%H%%L%%%%%%%%$%%%DJKN%%%%$$$$$$$$}}}V\\DEC$sagm$$XY^][U_FFjdyvp`|$(%I%%$J%%ZW}}$%}"
+    "K%L%MM%$$N%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_pt[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$@ABC%%%D%EF%%G%%%%%HIJ%$%%K%%%%%"
-    "@ABC%%%D%EF%%G%%%%%HIJ%$%%K%%%%%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$($$$$$CDEF%%%G%HI%%J%%%%%KLM%$%%N%%%%%"
+    "CDEF%%%G%HI%%J%%%%%KLM%$%%N%%%%%";
 
 const char guess_classes_cp437_sv[] =
-    "%LFBD@E%%%%%%%DEF%%%J%%%%JL$$$$%AGIKHH%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%%LN$$$$%CIKMJJ%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp850_sv[] =
-    "%LFBD@E%%%%%%%DEF%%%J%%%%JL%$%$%AGIKHH%%$$$$$$$$}}}V\\AB@$sagm$$XY^][U_CCjdyvp`|$%%%%%%G%%ZW}}$%}"
-    "I%%%%%%%%K%%%%$$$$$$$$$$$$$$$$}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%%LN%$%$%CIKMJJ%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_EEjdyvp`|$%%%%%%I%%ZW}}$%}"
+    "K%%%%%%%%M%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_sv[] =
-    "%LFBD@E%%%%%%%DEF%%%J%%%%JL%$%$%AGIKHH%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%%LN%$%$%CIKMJJ%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp857_sv[] =
-    "%LFBD@E%%%%%%%DEF%%%J%%%%JL%$%%%AGIKHH%%$$$$$$$$}}}V\\AB@$sagm$$XY^][U_CCjdyvp`|$%%%%%$G%%ZW}}$%}"
-    "I%%%%%%$$K%%%%$$$$$$$$$$$$$$$$}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%%LN%$%%%CIKMJJ%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_EEjdyvp`|$%%%%%$I%%ZW}}$%}"
+    "K%%%%%%$$M%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_sv[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$@ABCDE%%%F%%%G%%%H%I%%J$%%K%L%%%"
-    "@ABCDE%%%F%%%G%%%H%I%%J$%%K%L%%%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$BCDEFG%%%H%%%I%%%J%K%%L$%%M%N%%%"
+    "BCDEFG%%%H%%%I%%%J%K%%L$%%M%N%%%";
 
 const char guess_classes_cp850_da[] =
-    "%DB%%%@%%%%%%%%@BAA%%%%%%%DC$C$%%%%%%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%%%%ZW}}$%}"
-    "%%%%%%%%%%%%%%$$$$$$$$$$$$$$$$}$";
+    "%GE%%%C%%%%%%%%CEDD%%%%%%%GF$F$%%%%%%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%%%%ZW}}$%}"
+    "%%%%%%%%%%%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_da[] =
-    "%DB%%%@%%%%%%%%@BAA%%%%%%%DC$C$%%%%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%GE%%%C%%%%%%%%CEDD%%%%%%%GF$F$%%%%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp857_da[] =
-    "%DB%%%@%%%%%%%%@BAA%%%%%%%DC$C%%%%%%%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$%%%ZW}}$%}"
-    "%%%%%%%$$%%%%%$$$$$$$$$$$$$$$$}$";
+    "%GE%%%C%%%%%%%%CEDD%%%%%%%GF$F%%%%%%%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$%%%ZW}}$%}"
+    "%%%%%%%$$%%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_da[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$%%%%%@A%%B%%%%%%%%%%%%%$C%%%D%%%"
-    "%%%%%@A%%B%%%%%%%%%%%%%$C%%%D%%%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%%%%%CD%%E%%%%%%%%%%%%%$F%%%G%%%"
+    "%%%%%CD%%E%%%%%%%%%%%%%$F%%%G%%%";
 
 const char guess_classes_cp437_fi[] =
-    "%HB%A%%%%%%%%%A%B%%%F%%%%FH$$$$%@CEGDD%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%%IK$$$$%CFHJGG%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp850_fi[] =
-    "%HB%A%%%%%%%%%A%B%%%F%%%%FH%$%$%@CEGDD%%$$$$$$$$}}}V\\@%%$sagm$$XY^][U_%%jdyvp`|$%%%%%IC%%ZW}}$%}"
-    "E%%%%%%%%G%%%%$$$$$$$$$$$$$$$$}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%%IK%$%$%CFHJGG%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%LF%%ZW}}$%}"
+    "H%%%%%%%%J%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_fi[] =
-    "%HB%A%%%%%%%%%A%B%%%F%%%%FH%$%$%@CEGDD%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%%IK%$%$%CFHJGG%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
 
 const char guess_classes_cp852_fi[] =
-    "%HB%A%%%%%%%%%A%B%%%F%%%%FH%%%$%@CEG%%KK%%$%%%$$}}}V\\@%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%C%%ZW}}%%}"
-    "E%%%%%JJ%G%%%%%$$$$%$$$$$$$%%%}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%%IK%%%$%CFHJ%%NN%%$%%%$$}}}V\\C%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%F%%ZW}}%%}"
+    "H%%%%%MM%J%%%%%$$$$%$$$$$$$%%%}$";
 
 const char guess_classes_cp857_fi[] =
-    "%HB%A%%%%%%%%IA%B%%%F%%%%FH%$%%%@CEGDD%%$$$$$$$$}}}V\\@%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$C%%ZW}}$%}"
-    "E%%%%%%$$G%%%%$$$$$$$$$$$$$$$$}$";
+    "%KE%D%%%%%%%%LD%E%%%I%%%%IK%$%%%CFHJGG%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$F%%ZW}}$%}"
+    "H%%%%%%$$J%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_fi[] =
-    "$$$%$$$$%$J$%$K$$$$$$$$$$$J$%$K%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$%@%%A%%%%B%%%C%%%D%E%%F$%%G%H%%%"
-    "%@%%A%%%%B%%%C%%%D%E%%F$%%G%H%%%";
+    "$$$%$$$$%$M$%$N$$$$$$$$$$$M$%$N%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%C%%D%%%%E%%%F%%%G%H%%I$%%J%K%%%"
+    "%C%%D%%%%E%%%F%%%G%H%%I$%%J%K%%%";
 
 const char guess_classes_cp1250_fi[] =
-    "$$$$$$$$$$J$%%K%$$$$$$$$$$J$%%K%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%@%%A%%%%B%%%C%%%%%E%%F$%%G%H%%%"
-    "%@%%A%%%%B%%%C%%%%%E%%F$%%G%H%%$";
+    "$$$$$$$$$$M$%%N%$$$$$$$$$$M$%%N%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%C%%D%%%%E%%%F%%%%%H%%I$%%J%K%%%"
+    "%C%%D%%%%E%%%F%%%%%H%%I$%%J%K%%$";
 
 const char guess_classes_cp850_is[] =
-    "%%B%%%%%%%%%%%%%BAA%F%%%%F%%$%$%@CEG%%%%$$$$$$$$}}}V\\@%%$sagm$$XY^][U_%%jdyvp`|$DD%%%%C%%ZW}}$%}"
-    "E%%%%%%IIG%%HH$$$$$$$$$$$$$$$$}$";
+    "%%F%%%%%%%%%%%%%FEE%J%%%%J%%$%$%DGIK%%%%$$$$$$$$}}}V\\D%%$sagm$$XY^][U_%%jdyvp`|$HH%%%%G%%ZW}}$%}"
+    "I%%%%%%MMK%%LL$($$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_is[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$%@%%%%A%%B%%%C%%D%%E%%F$%%G%%HI%"
-    "%@%%%%A%%B%%%C%%D%%E%%F$%%G%%HI%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'(%$$$$%$$$$$%D%%%%E%%F%%%G%%H%%I%%J$%%K%%LM%"
+    "%D%%%%E%%F%%%G%%H%%I%%J$%%K%%LM%";
 
 const char guess_classes_cp437_ca[] =
-    "CKE%%@%C%%DG%%%%E%%%%H%%%%K$$$$%AFIJ%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N$$$$%DILM%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$($%&}$";
 
 const char guess_classes_cp850_ca[] =
-    "CKE%%@%C%%DG%%%%E%%%%H%%%%K%$%$%AFIJ%%%%$$$$$$$$}}}V\\A%@$sagm$$XY^][U_BBjdyvp`|$%%%%D%F%GZW}}$%}"
-    "I%%H%%%%%J%%%%$$$$$$$$$$$$$$$$}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N%$%$%DILM%%%%$$$$$$$$}}}V\\D%C$sagm$$XY^][U_EEjdyvp`|$%%%%G%I%JZW}}$%}"
+    "L%%K%%%%%M%%%%$$$$$$$$$$$$($'&}$";
 
 const char guess_classes_cp865_ca[] =
-    "CKE%%@%C%%DG%%%%E%%%%H%%%%K%$%$%AFIJ%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "%%%%%%%%%%%%$%%$$$$$$$$$$$$$%$}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N%$%$%DILM%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$%$$$$$$$$$$$$$$$$$$$($%&}$";
 
 const char guess_classes_cp857_ca[] =
-    "CKE%%@%C%%DG%%%%E%%%%H%%%%K%$%%%AFIJ%%%%$$$$$$$$}}}V\\A%@$sagm$$XY^][U_BBjdyvp`|$%%%%D$F%GZW}}$%}"
-    "I%%H%%%$$J%%%%$$$$$$$$$$$$$$$$}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N%$%%%DILM%%%%$$$$$$$$}}}V\\D%C$sagm$$XY^][U_EEjdyvp`|$%%%%G$I%JZW}}$%}"
+    "L%%K%%%$$M%%%%$$$$$$$$$$$$($'&}$";
 
 const char guess_classes_cp1252_ca[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$$$$%$$$$%$$$$$@A%B%%%CDE%%%F%G%%HI%%%$%%J%K%%%"
-    "@A%B%%%CDE%%%F%G%%HI%%%$%%J%K%%%";
+    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$($$%$$$$$CD%E%%%FGH%%%I%J%%KL%%%$%%M%N%%%"
+    "CD%E%%%FGH%%%I%J%%KL%%%$%%M%N%%%";
 
 const char guess_classes_cp852_cs[] =
-    "%EA%%P%%%%%%%%%%A%%%%%%%%%ENN%$G@BCD%%QQ%%$%G%$$}}}V\\@%I%sagm%%XY^][U_%%jdyvp`|$%%H%HJB%IZW}}%P}"
-    "C%%%%JMM%D%%FF%$$$$%$$$$$$$%LL}$";
+    "%GC%%R%%%%%%%%%%C%%%%%%%%%GPP%$IBDEF%%SS%%$%I%$$}}}V\\B%K%sagm%%XY^][U_%%jdyvp`|$%%J%JLD%KZW}}%R}"
+    "E%%%%LOO%F%%HH%$$$$%$$$$$$$%NN}$";
 
 const char guess_classes_cp1250_cs[] =
-    "$$$$$$$$$$M$%NQ%$$$$$$$$$$M$%NQ%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%@%%%%%%GA%%IB%H%%JC%%%$LPD%EF%%"
-    "%@%%%%%%GA%%IB%H%%JC%%%$LPD%EF%$";
+    "$$$$$$$$$$O$%PS%$$$$$$$$$$O$%PS%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%B%%%%%%IC%%KD%J%%LE%%%$NRF%GH%%"
+    "%B%%%%%%IC%%KD%J%%LE%%%$NRF%GH%$";
 
 const char guess_classes_cp852_sk[] =
-    "%GB%A%%%%%%%%%A%BKKE%LL%%%GPP%$I@CDF%%QQ%%$%I%$$}}}V\\@%%%sagm%%XY^][U_%%jdyvp`|$%%J%JMC%%ZW}}%%}"
-    "D%E%%MOONFN%HH%$$$$%$$$$$$$%%%}$";
+    "%JE%D%%%%%%%%%D%ENNH%OO%%%JSS%$LCFGI%%TT%%$%L%$$}}}V\\C%%%sagm%%XY^][U_%%jdyvp`|$%%M%MPF%%ZW}}%%}"
+    "G%H%%PRRQIQ%KK%($$$%$$$$$$$%%%}$";
 
 const char guess_classes_cp1250_sk[] =
-    "$$$$$$$$$$O$%PQ%$$$$$$$$$$O$%PQ%$%$%$%$$$$%$$$$%$$$%$%$$$%%$L$L%N@%%AK%%IB%%%C%J%%MDE%%$%%F%GH%%"
-    "N@%%AK%%IB%%%C%J%%MDE%%$%%F%GH%$";
+    "$$$$$$$$$$R$%ST%$$$$$$$$$$R$%ST%$%$%$%$$$$%$$$$%$$$%(%$$$%%$O$O%QC%%DN%%LE%%%F%M%%PGH%%$%%I%JK%%"
+    "QC%%DN%%LE%%%F%M%%PGH%%$%%I%JK%$";
 
 const char guess_classes_cp852_pl[] =
     "%%@%%%D%F%%%%I%D@%%%%%%HH%%%%F$%%%A%CC%%EE$I%%$$}}}V\\%%%%sagmJJXY^][U_%%jdyvp`|$%%%%%%%%%ZW}}%%}"
@@ -229,7 +229,7 @@ const char guess_classes_cp1250_pl[] =
     "%%%%%%D%%@E%%%%%%G%A%%%$%%%%%%%$";
 
 const char guess_classes_cp852_hu[] =
-    "%GB%%%%%%%HH%%%%B%%%E%%%%EG%%%$%@CDF%%%%%%$%%%$$}}}V\\@%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%C%%ZW}}%%}"
-    "D%%%%%%%%F%I%%%$$$$%$$$$$$$I%%}$";
+    "%ID%%%%%%%JJ%%%%D%%%G%%%%GI%%%$%BEFH%%%%%%$%%%$$}}}V\\B%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%E%%ZW}}%%}"
+    "F%%%%%%%%H%K%%%$$$$%$$$$$$$K%%}$";
 
 }  // namespace kalvo

@@ -40,8 +40,8 @@ constexpr int kOpenSide = 10;
 constexpr int kLineEnd = 24;
 constexpr int kCrowded = 30;
 constexpr int kUnjoined = 40;
-constexpr int kBesideLetter = 42;
-constexpr int kBesideOdd = 44;  // beside a symbol, a letter of no alphabet, or a block beside a letter
+constexpr int kBesideLetter = 46;
+constexpr int kBesideOdd = 48;  // beside a symbol, a letter of no alphabet, or a block beside a letter
 // A lower-case letter followed by an upper-case one, as a page that is not
 // the file's often decodes.
 constexpr int kCaseChange = 16;

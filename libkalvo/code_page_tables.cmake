@@ -3,6 +3,7 @@ set(kalvo_code_page_sources
   code_page_tables.cc
   code_page_costs_1.cc
   code_page_costs_2.cc
+  code_page_costs_3.cc
   code_page_classes_1.cc
   code_page_classes_2.cc
 )

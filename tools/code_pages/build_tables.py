@@ -9,15 +9,16 @@ code_page_tables.h, code_page_tables.cc, code_page_costs_N.cc,
 code_page_classes_N.cc and code_page_tables.cmake, which names the sources.
 The same package version gives the same bytes.
 
-For each language: its alphabet (the lower-case letters that make at least
-one in 20000 of its training letters, in the script of its commonest
-letter, at most 47), and the cost of every pair
+For each language: its alphabet (the lower-case letters of the script of
+its commonest letter, and the characters beyond ASCII that are no letters,
+that make at least one in 20000 of its training letters, at most 47), and the cost of every pair
 of adjacent classes, -2 log2 of the pair's share of all pairs (a pair seen
 fewer than once in 2^19 costs as much as one in 2^19), in half bits, at most
 63. The classes: 0 a boundary (any ASCII character but a letter, the start
 and end of a text), 1 a symbol (any other character that
 is no letter), 2 a letter outside the alphabet, then the alphabet's
-letters. A pair with a symbol or an other letter costs at least 21 bits; a
+letters. A letter of another script counts as a symbol. A pair with a
+symbol costs at least 23 bits, one with an other letter at least 20; a
 boundary after a boundary costs nothing (runs of them count as one). The
 box-drawing pieces are classes of their own, the same in every
 language (50 on). For each page a language serves (model.py), the class of
@@ -36,22 +37,29 @@ FLOOR_BITS = 19
 # The least cost of a pair with a symbol or a letter outside the alphabet,
 # which a page that is not the text's decodes far more often than the
 # language writes them.
-ODD_COST = 42
+ODD_COST = 40
+SYMBOL_COST = 46
 OFFSET = 35  # a value v is stored as the character v + 35
 PER_LINE = 96
 MAX_LINES = 240
 
 
 def alphabet_of(train):
-    letters = Counter()
+    """The language's letters, and the other characters beyond ASCII that
+    its texts use (as ², ° or the soft hyphen), sorted: the script's letter
+    last."""
+    chars = Counter()
     for item in train:
-        letters.update(model.lower(c) for c in item if model.is_letter(c))
-    total = sum(letters.values())
-    script = model.script_of(letters.most_common(1)[0][0])
-    common = [c for c, n in letters.items()
-              if n * 20000 >= total and model.script_of(c) == script]
-    common.sort(key=lambda c: (-letters[c], c))
-    return sorted(common[:model.MAX_LETTERS])
+        chars.update(model.lower(c) for c in item
+                     if model.is_letter(c) or (ord(c) > 127 and not model.is_box(c)
+                                               and not model.is_block(c)))
+    letters = sum(n for c, n in chars.items() if model.is_letter(c))
+    script = model.script_of(max(chars, key=lambda c: (chars[c], c)))
+    common = [c for c, n in chars.items()
+              if n * 20000 >= letters and model.script_of(c) in ("COMMON", script)]
+    common.sort(key=lambda c: (-chars[c], c))
+    common = common[:model.MAX_LETTERS]
+    return sorted(common, key=lambda c: (model.script_of(c) == script, c))
 
 
 def costs_of(train, alphabet, pieces):
@@ -74,7 +82,9 @@ def costs_of(train, alphabet, pieces):
         for b in range(classes):
             p = max(pairs[(a, b)] / total, 2.0**-FLOOR_BITS)
             cost = round(-2 * math.log2(p))
-            if model.SYMBOL in (a, b) or model.FOREIGN in (a, b):
+            if model.SYMBOL in (a, b):
+                cost = max(cost, SYMBOL_COST)
+            elif model.FOREIGN in (a, b):
                 cost = max(cost, ODD_COST)
             out.append(0 if a == b == model.BOUNDARY else min(63, cost))
     return out

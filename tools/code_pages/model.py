@@ -77,9 +77,14 @@ def lower(c):
     return low if len(low) == 1 else c
 
 
+SCRIPTS = ("LATIN", "CYRILLIC", "GREEK")
+
+
 def script_of(c):
-    """LATIN, CYRILLIC, GREEK... the first word of the character's name."""
-    return unicodedata.name(c, "?").split()[0]
+    """LATIN, CYRILLIC or GREEK for a letter of that script, else COMMON
+    (ª, º, µ and the characters that are no letters)."""
+    word = unicodedata.name(c, "?").split()[0]
+    return word if word in SCRIPTS and is_letter(c) else "COMMON"
 
 
 def is_letter(c):
@@ -87,16 +92,19 @@ def is_letter(c):
 
 
 def class_of(c, alphabet, pieces):
-    """The class of a character in a language of that alphabet."""
+    """The class of a character in a language of that alphabet: a letter of
+    another script than the alphabet's counts as a symbol."""
     if ord(c) < 128 and not is_letter(c):
         return BOUNDARY
     if is_block(c):
         return FIRST_BOX + len(pieces)
     if is_box(c):
         return FIRST_BOX + pieces.index(c)
-    if is_letter(c):
-        low = lower(c)
-        return FIRST_LETTER + alphabet.index(low) if low in alphabet else FOREIGN
+    low = lower(c)
+    if low in alphabet:
+        return FIRST_LETTER + alphabet.index(low)
+    if is_letter(c) and script_of(c) in ("COMMON", script_of(alphabet[-1])):
+        return FOREIGN
     return SYMBOL
 
 
