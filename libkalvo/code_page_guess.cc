@@ -1,5 +1,5 @@
 // The guess of a file's code page from its texts' stored bytes. Every page
-// and language that it serves (a pair, code_page_tables.h) keeps a cost:
+// and language that it serves (a pair, code_pages/code_page_tables.h) keeps a cost:
 // the sum, over the adjacent bytes of every text that has a byte above 127,
 // of how unlikely the two characters that the page decodes are to stand
 // side by side in the language, in half bits. Two ASCII bytes cost the same
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "code_page_tables.h"
+#include "code_pages/code_page_tables.h"
 #include "kalvo.h"
 
 using namespace kalvo;

@@ -15,7 +15,7 @@ if(NOT kalvo_header_version MATCHES "\"${PROJECT_VERSION}\"")
 endif()
 
 # The tables of the code-page guess, made by tools/code_pages/build_tables.py.
-include(${CMAKE_CURRENT_SOURCE_DIR}/code_page_tables.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/code_pages/code_page_tables.cmake)
 set(kalvo_api_sources
   api_common.cc
   api_create.cc

@@ -2,9 +2,9 @@
 """Builds the tables of the library's code-page guess from the training half
 of the CLDR texts (see cldr_text.py):
 
-    /usr/bin/python3 tools/code_pages/build_tables.py [LIBKALVO_DIR]
+    /usr/bin/python3 tools/code_pages/build_tables.py [OUT_DIR]
 
-writes into LIBKALVO_DIR (the repository's libkalvo by default)
+writes into OUT_DIR (the repository's libkalvo/code_pages by default)
 code_page_tables.h, code_page_tables.cc, code_page_costs_N.cc,
 code_page_classes_N.cc and code_page_tables.cmake, which names the sources.
 The same package version gives the same bytes.
@@ -18,7 +18,8 @@ fewer than once in 2^19 costs as much as one in 2^19), in half bits, at most
 and end of a text), 1 a symbol (any other character that
 is no letter), 2 a letter outside the alphabet, then the alphabet's
 letters. A letter of another script counts as a symbol. A pair with a
-symbol costs at least 23 bits, one with an other letter at least 20; a
+symbol, or one never seen with a character of the alphabet that is no
+letter, costs at least 23 bits, one with an other letter at least 20; a
 boundary after a boundary costs nothing (runs of them count as one). The
 box-drawing pieces are classes of their own, the same in every
 language (50 on). For each page a language serves (model.py), the class of
@@ -27,6 +28,7 @@ each byte above 127 in that page.
 
 import math
 import os
+import re
 import sys
 from collections import Counter
 
@@ -77,12 +79,13 @@ def costs_of(train, alphabet, pieces):
             seq.append(model.BOUNDARY)
         pairs.update(zip(seq, seq[1:]))
     total = sum(pairs.values())
+    marks = {model.FIRST_LETTER + i for i, c in enumerate(alphabet) if not model.is_letter(c)}
     out = []
     for a in range(classes):
         for b in range(classes):
             p = max(pairs[(a, b)] / total, 2.0**-FLOOR_BITS)
             cost = round(-2 * math.log2(p))
-            if model.SYMBOL in (a, b):
+            if model.SYMBOL in (a, b) or (pairs[(a, b)] == 0 and (a in marks or b in marks)):
                 cost = max(cost, SYMBOL_COST)
             elif model.FOREIGN in (a, b):
                 cost = max(cost, ODD_COST)
@@ -120,7 +123,7 @@ def upper_words(chars):
 
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "..", "libkalvo")
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "libkalvo", "code_pages")
     version = cldr_text.package_version()
     if version is None:
         sys.exit("build_tables.py needs the Debian package " + cldr_text.PACKAGE)
@@ -145,6 +148,9 @@ def main():
                 [model.class_of(c, alphabet, pieces) for c in chars])
             lines[-1] += ";"
             blocks["classes"].append(lines)
+    for name in os.listdir(out_dir):
+        if re.fullmatch(r"code_page_(costs|classes)_\d+\.cc", name):
+            os.remove(os.path.join(out_dir, name))
     sources = ["code_page_tables.cc"]
     for kind, kind_blocks in blocks.items():
         files = [[]]
@@ -160,7 +166,7 @@ def main():
                         "namespace kalvo {\n\n" + "\n".join(lines) + "\n}  // namespace kalvo\n")
     with open(os.path.join(out_dir, "code_page_tables.cmake"), "w") as f:
         f.write(header.replace("//", "#") + "set(kalvo_code_page_sources\n" +
-                "".join("  %s\n" % n for n in sources) + ")\n")
+                "".join("  code_pages/%s\n" % n for n in sources) + ")\n")
 
     pair_count = sum(len(served) for *_, served in langs)
     with open(os.path.join(out_dir, "code_page_tables.h"), "w") as f:
