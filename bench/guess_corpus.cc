@@ -3,6 +3,10 @@
 // output is the guess for it, "PAGE<TAB>LANGUAGE<TAB>MARGIN<TAB>STATUS"
 // (LANGUAGE "-" when there is none). The last line, "# NS ns per file",
 // is the guess's own time (the new, adds and result), averaged.
+//
+// guess_corpus --mem PATH instead writes the texts of the first line as the
+// character variables T1, T2... of a memory file at PATH (for comparing the
+// guess of a file with its export).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -32,9 +36,24 @@ std::vector<std::string> parse(const std::string& line) {
   return texts;
 }
 
+int write_memory_file(const char* path, const std::vector<std::string>& texts) {
+  kalvo_writer* w = nullptr;
+  if (kalvo_create(path, &w) != KALVO_OK) return 1;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "T%zu", i + 1);
+    if (kalvo_put_text(w, name, texts[i].data(), texts[i].size()) != KALVO_OK) {
+      kalvo_abort(w);
+      return 1;
+    }
+  }
+  return kalvo_put_tail(w, "\x1a", 1) == KALVO_OK && kalvo_commit(w) == KALVO_OK ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const char* mem_path = argc == 3 && std::string(argv[1]) == "--mem" ? argv[2] : nullptr;
   std::vector<std::vector<std::string>> files;
   std::string line;
   for (int c; (c = std::getchar()) != EOF;) {
@@ -45,6 +64,7 @@ int main() {
     files.push_back(parse(line));
     line.clear();
   }
+  if (mem_path != nullptr) return files.empty() ? 1 : write_memory_file(mem_path, files[0]);
   struct Answer {
     const char *page, *language;
     int margin, status;

@@ -22,7 +22,7 @@ struct kalvo_guess {
   int64_t cost[kGuessPairs];
   int64_t ascii_cost[kGuessLanguages];  // of the pairs of ASCII bytes in other texts
   int64_t plain_cost[kGuessLanguages];  // of the ASCII texts
-  uint32_t seen[4];  // the bytes above 127 met so far, bit b % 32 of word b / 32
+  uint32_t seen[4];                     // the bytes above 127 met so far, bit b % 32 of word b / 32
 };
 
 namespace {
@@ -41,7 +41,8 @@ constexpr int kLineEnd = 24;
 constexpr int kCrowded = 30;
 constexpr int kUnjoined = 40;
 constexpr int kBesideLetter = 46;
-constexpr int kBesideOdd = 48;  // beside a symbol, a letter of no alphabet, or a block beside a letter
+constexpr int kBesideOdd =
+    48;  // beside a symbol, a letter of no alphabet, or a block beside a letter
 // A lower-case letter followed by an upper-case one, as a page that is not
 // the file's often decodes.
 constexpr int kCaseChange = 16;
@@ -96,16 +97,21 @@ int bigram_cost(const CodePage& page, const GuessLanguage& lang, int ca, int cb,
   return cost;
 }
 
-void add_ascii_bigram(int64_t* costs, unsigned char a, unsigned char b) {
+bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') != kForeign; }
+
+// Adds the cost of ASCII bytes a and b side by side to each language's (to
+// those of the Latin script only, when latin_only).
+void add_ascii_bigram(int64_t* costs, unsigned char a, unsigned char b, bool latin_only) {
   for (int l = 0; l < kGuessLanguages; ++l) {
     const GuessLanguage& lang = guess_languages[l];
+    if (latin_only && !is_latin(l)) continue;
     costs[l] += bigram_cost(code_pages[0], lang, value(lang.ascii, a), value(lang.ascii, b), a, b);
   }
 }
 
 // Adds to every pair's cost that of bytes a and b side by side.
 void add_bigram(kalvo_guess* g, unsigned char a, unsigned char b) {
-  if (((a | b) & 0x80) == 0) return add_ascii_bigram(g->ascii_cost, a, b);
+  if (((a | b) & 0x80) == 0) return add_ascii_bigram(g->ascii_cost, a, b, false);
   for (int p = 0; p < kGuessPairs; ++p) {
     const GuessPair& pair = guess_pairs[p];
     const GuessLanguage& lang = guess_languages[pair.language];
@@ -114,37 +120,27 @@ void add_bigram(kalvo_guess* g, unsigned char a, unsigned char b) {
   }
 }
 
-bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') != kForeign; }
-
-int64_t plain_cost(const kalvo_guess* g, int l) {
-  if (is_latin(l)) return g->plain_cost[l];
-  int64_t least = INT64_MAX;
-  for (int k = 0; k < kGuessLanguages; ++k) {
-    if (is_latin(k) && g->plain_cost[k] < least) least = g->plain_cost[k];
+// The cost of every pair for the texts added so far.
+void totals(const kalvo_guess* g, int64_t* total) {
+  int64_t least = INT64_MAX;  // of the ASCII texts, in a language of the Latin script
+  for (int l = 0; l < kGuessLanguages; ++l) {
+    if (is_latin(l) && g->plain_cost[l] < least) least = g->plain_cost[l];
   }
-  return least;
-}
-
-int64_t cost_of(const kalvo_guess* g, int p) {
-  int l = guess_pairs[p].language;
-  return g->cost[p] + g->ascii_cost[l] + plain_cost(g, l);
-}
-
-bool was_seen(const kalvo_guess* g, int b) { return (g->seen[b / 32] >> (b % 32)) & 1u; }
-
-// Whether pages x and y decode every byte seen alike.
-bool same_decoding(const kalvo_guess* g, int x, int y) {
-  for (int b = 0; b < 128; ++b) {
-    if (was_seen(g, b) && code_pages[x].chars[b] != code_pages[y].chars[b]) return false;
+  for (int p = 0; p < kGuessPairs; ++p) {
+    int l = guess_pairs[p].language;
+    total[p] = g->cost[p] + g->ascii_cost[l] + (is_latin(l) ? g->plain_cost[l] : least);
   }
-  return true;
 }
 
-// Whether pair p is cheaper than pair q, or as cheap and of a page that
-// comes first.
-bool better(const kalvo_guess* g, int p, int q) {
-  if (cost_of(g, p) != cost_of(g, q)) return cost_of(g, p) < cost_of(g, q);
-  return guess_pairs[p].page < guess_pairs[q].page;
+// Whether each page decodes every byte seen as page x does.
+void alike(const kalvo_guess* g, int x, bool* same) {
+  for (int y = 0; y < kCodePages; ++y) {
+    same[y] = true;
+    for (int b = 0; b < 128 && same[y]; ++b) {
+      bool seen = (g->seen[b / 32] >> (b % 32)) & 1u;
+      if (seen && code_pages[x].chars[b] != code_pages[y].chars[b]) same[y] = false;
+    }
+  }
 }
 
 }  // namespace
@@ -170,17 +166,17 @@ int kalvo_guess_add(kalvo_guess* g, const void* bytes, size_t len) {
   const auto* s = static_cast<const unsigned char*>(bytes);
   size_t i = 0;
   while (i < len && s[i] < 128) ++i;
-  bool plain = i == len;
+  bool plain = i == len;  // ASCII only: it tells only the language
   // Each text stands between boundaries, as a space would.
   unsigned char prev = ' ';
-  if (plain) {
-    for (i = 0; i <= len; prev = s[i++]) add_ascii_bigram(g->plain_cost, prev, i == len ? ' ' : s[i]);
-    return KALVO_OK;
-  }
   for (i = 0; i <= len; ++i) {
     unsigned char c = i == len ? ' ' : s[i];
-    add_bigram(g, prev, c);
-    if (c & 0x80) g->seen[(c - 128) / 32] |= 1u << ((c - 128) % 32);
+    if (plain) {
+      add_ascii_bigram(g->plain_cost, prev, c, true);
+    } else {
+      add_bigram(g, prev, c);
+      if (c & 0x80) g->seen[(c - 128) / 32] |= 1u << ((c - 128) % 32);
+    }
     prev = c;
   }
   return KALVO_OK;
@@ -193,15 +189,22 @@ int kalvo_guess_result(const kalvo_guess* g, const char** page, const char** lan
   if (margin != nullptr) *margin = 0;
   if (g == nullptr) return KALVO_ERR_ARGUMENT;
   if ((g->seen[0] | g->seen[1] | g->seen[2] | g->seen[3]) == 0) return KALVO_GUESS_UNSURE;
+  int64_t total[kGuessPairs];
+  totals(g, total);
+  // The cheapest pair; of two as cheap, the one whose page comes first.
   int best = 0;
   for (int p = 1; p < kGuessPairs; ++p) {
-    if (better(g, p, best)) best = p;
+    bool cheaper = total[p] < total[best] ||
+                   (total[p] == total[best] && guess_pairs[p].page < guess_pairs[best].page);
+    if (cheaper) best = p;
   }
   int best_page = guess_pairs[best].page;
+  bool same[kCodePages];
+  alike(g, best_page, same);
   int64_t lead = -1;
   for (int p = 0; p < kGuessPairs; ++p) {
-    if (same_decoding(g, best_page, guess_pairs[p].page)) continue;
-    int64_t d = cost_of(g, p) - cost_of(g, best);
+    if (same[guess_pairs[p].page]) continue;
+    int64_t d = total[p] - total[best];
     if (lead < 0 || d < lead) lead = d;
   }
   if (page != nullptr) *page = code_pages[best_page].name;

@@ -4,6 +4,10 @@ the held-out half of the CLDR texts (cldr_text.py), which the tables never
 saw:
 
     /usr/bin/python3 tools/code_pages/accuracy.py GUESS_CORPUS [FILES]
+    /usr/bin/python3 tools/code_pages/accuracy.py --sample
+
+(--sample prints the first Spanish cp850 file of twelve values in the
+program's input form, and nothing else.)
 
 GUESS_CORPUS is the bench's guess_corpus program (bench/guess_corpus.cc),
 which feeds each file's texts to kalvo_guess_add. For every page and every
@@ -92,6 +96,11 @@ def corpus(count):
 
 
 def main():
+    if sys.argv[1] == "--sample":
+        texts = next(t for kind, codec, lang, t in corpus(1)
+                     if (kind, codec, lang) == ("twelve", "cp850", "es"))
+        print("\t".join(t.encode("cp850").hex() for t in texts))
+        return 0
     driver = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     files = corpus(count)
