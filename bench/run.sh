@@ -5,7 +5,8 @@
 # kalvo-export beside kalvo's listing: the big file in every format, its
 # time over the listing's and its peak RSS; kalvo-import beside the export,
 # reading back the big file's JSON Lines (and CSV) into a memory file. Then
-# the Python module (bench/python_bench.py).
+# the Python module (bench/python_bench.py), and the code-page guess beside
+# the export.
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -240,6 +241,41 @@ if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import panda
     "$inputs/BIG.MEM" "$runs"
 else
   echo "(the Python module is not built: install pybind11-dev and python3-pandas to measure it)"
+fi
+# The code-page guess: its accuracy on a corpus of held-out CLDR text
+# (tools/code_pages/accuracy.py), its time per file beside the export's, and
+# its instructions for one file of twelve texts beside the export of it.
+echo
+echo "kalvo_guess (the code page of a file) beside kalvo-export"
+if [ "$(dpkg-query -W -f='${Status}' unicode-cldr-core 2>/dev/null)" = "install ok installed" ]; then
+  cmake --build "$build" -j --target guess_corpus >/dev/null
+  guess=$build/bench/guess_corpus
+  guess_files=100
+  [ $quick = 1 ] && guess_files=10
+  guess_out=$results/guess.accuracy
+  guess_met=yes
+  /usr/bin/python3 "$root/tools/code_pages/accuracy.py" "$guess" $guess_files >"$guess_out" ||
+    guess_met=NO
+  cat "$guess_out"
+  /usr/bin/python3 "$root/tools/code_pages/accuracy.py" --sample >"$results/guess.sample"
+  "$guess" --mem "$results/GUESS.MEM" <"$results/guess.sample"
+  for ((i = 0; i < runs; ++i)); do
+    measure x_few "$inputs/few" "$export" --format=jsonl "${few_files[@]}"
+  done
+  guess_us=$(awk '/^guess:/ { print $(NF - 3) }' "$guess_out")
+  export_us=$(awk -v t="$(median x_few)" -v n=$few 'BEGIN { printf "%.1f", t / n }')
+  g_one=$(instructions g_one "$guess" <"$results/guess.sample")
+  g_none=$(instructions g_none "$guess" </dev/null)
+  x_one=$(instructions x_one "$export" -e CP850 --format=jsonl "$results/GUESS.MEM")
+  echo
+  row comparison kalvo_guess kalvo-export ratio goal met
+  row "time per file ($few files exported)" "$guess_us us" "$export_us us" \
+    "$(ratio "$guess_us" "$export_us")" "< 1" "$(met "$guess_us" "$export_us")"
+  row "instructions, one file of twelve texts" "$((g_one - g_none))" "$x_one" \
+    "$(ratio $((g_one - g_none)) "$x_one")" "< 1" "$(met $((g_one - g_none)) "$x_one")"
+  row "accuracy goals" "" "" "" "all met" "$guess_met"
+else
+  echo "(unicode-cldr-core is not installed: tools/prerequisites.sh install bench)"
 fi
 [ $quick = 1 ] && echo "(--quick: small inputs; the figures only show that the measurement runs)"
 

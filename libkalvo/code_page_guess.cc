@@ -99,13 +99,17 @@ int bigram_cost(const CodePage& page, const GuessLanguage& lang, int ca, int cb,
 
 bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') != kForeign; }
 
+bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
 // Adds the cost of ASCII bytes a and b side by side to each language's (to
-// those of the Latin script only, when latin_only).
+// those of the Latin script only, when latin_only). A change of case costs
+// the same in every language here, and is left out.
 void add_ascii_bigram(int64_t* costs, unsigned char a, unsigned char b, bool latin_only) {
+  if (!is_ascii_letter(a) && !is_ascii_letter(b)) return;  // boundaries: nothing
   for (int l = 0; l < kGuessLanguages; ++l) {
     const GuessLanguage& lang = guess_languages[l];
     if (latin_only && !is_latin(l)) continue;
-    costs[l] += bigram_cost(code_pages[0], lang, value(lang.ascii, a), value(lang.ascii, b), a, b);
+    costs[l] += value(lang.costs, value(lang.ascii, a) * lang.classes + value(lang.ascii, b));
   }
 }
 
