@@ -211,7 +211,10 @@ int kalvo_guess_result(const kalvo_guess* g, const char** page, const char** lan
     int64_t d = total[p] - total[best];
     if (lead < 0 || d < lead) lead = d;
   }
-  if (page != nullptr) *page = code_pages[best_page].name;
+  // Of the pages that decode the bytes seen alike, the first.
+  int named = 0;
+  while (!same[named]) ++named;
+  if (page != nullptr) *page = code_pages[named].name;
   if (language != nullptr) *language = guess_languages[guess_pairs[best].language].code;
   if (margin != nullptr) *margin = lead < 0 || lead / 2 > 9999 ? 9999 : static_cast<int>(lead / 2);
   return KALVO_OK;
