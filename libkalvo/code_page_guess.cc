@@ -11,6 +11,7 @@
 // page that decodes the bytes seen differently.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "code_pages/code_page_tables.h"
@@ -39,6 +40,7 @@ constexpr int kBlocks = 8;
 constexpr int kOpenSide = 10;
 constexpr int kLineEnd = 24;
 constexpr int kCrowded = 30;
+constexpr int kSameStyle = 16;
 constexpr int kUnjoined = 40;
 constexpr int kBesideLetter = 46;
 constexpr int kBesideOdd =
@@ -56,12 +58,28 @@ bool is_letter(int c) { return c >= kForeign && c < kFirstBox; }
 
 const char* edges(int piece) { return box_edges + 3 * (piece - kFirstBox); }
 
+// Whether two pieces draw lines of one kind, single or double, as the
+// eight pieces of a frame that an application keeps in one text do
+// ("┌─┐│┘─└│"), side by side though they do not join.
+bool same_style(const char* x, const char* y) {
+  char style = 0;
+  for (const char* e : {x, y}) {
+    for (int i = 0; i < 3; ++i) {
+      char c = e[i] == 'v' ? 0 : e[i];
+      if (c == ' ' || c == 0) continue;
+      if (style != 0 && c != style) return false;
+      style = c;
+    }
+  }
+  return true;
+}
+
 int frame_cost(int a, int b) {
   if (a >= kFirstBox && b >= kFirstBox) {
     const char *x = edges(a), *y = edges(b);
     bool x_block = x[0] == 'b', y_block = y[0] == 'b';
     if (x_block || y_block) return x_block && y_block ? (a == b ? kRun : kBlocks) : kCrowded;
-    if (x[1] != y[0] || x[1] == ' ') return kUnjoined;
+    if (x[1] != y[0] || x[1] == ' ') return same_style(x, y) ? kSameStyle : kUnjoined;
     bool x_line = x[2] == ' ', y_line = y[2] == ' ';
     if (x_line && y_line) return a == b ? kRun : kMeet;
     return x_line || y_line ? kMeet : kCrowded;

@@ -150,6 +150,11 @@ TEST(ApiGuess, BoxDrawingIsEvidenceForTheDosPages) {
   Answer single = guess({"\xda\xc4\xc4\xc4\xc2\xc4\xc4\xbf", "\xc3\xc4\xc4\xc4\xc5\xc4\xc4\xb4"});
   EXPECT_EQ(single.page, "CP437");
   EXPECT_GE(single.margin, 16);
+  // The eight pieces of a frame as applications keep them, corners and
+  // sides in turn: "┌─┐│┘─└│" and "╔═╗║╝═╚║".
+  Answer pieces = guess({"\xda\xc4\xbf\xb3\xd9\xc4\xc0\xb3", "\xc9\xcd\xbb\xba\xbc\xcd\xc8\xba"});
+  EXPECT_EQ(pieces.page, "CP437");
+  EXPECT_GE(pieces.margin, 32);
 }
 
 TEST(ApiGuess, NothingBeyondAsciiIsTooLittleEvidence) {
