@@ -32,8 +32,8 @@ namespace {
 // characters of a language, in half bits, after what frames are made of: a
 // line runs on ("════", "░░░"), a corner or tee meets a line ("╔═", "─┤"),
 // a side stands by a space ("║ " or " ┌"); a corner beside a corner, a line
-// that ends in a space, text that touches a frame and pieces that do not
-// join are what other pages' letters decode to.
+// or a block that ends in a space, text that touches a frame and pieces that
+// do not join are what other pages' letters decode to.
 constexpr int kRun = 2;
 constexpr int kMeet = 6;
 constexpr int kBlocks = 8;
@@ -42,6 +42,7 @@ constexpr int kLineEnd = 24;
 constexpr int kCrowded = 30;
 constexpr int kSameStyle = 16;
 constexpr int kUnjoined = 40;
+constexpr int kBesideMark = 30;  // beside a digit or a punctuation mark
 constexpr int kBesideLetter = 46;
 constexpr int kBesideOdd =
     48;  // beside a symbol, a letter of no alphabet, or a block beside a letter
@@ -74,7 +75,10 @@ bool same_style(const char* x, const char* y) {
   return true;
 }
 
-int frame_cost(int a, int b) {
+// The cost of classes a and b side by side when one is a box-drawing
+// piece; spaced tells whether the other character is a space (or the start
+// or end of the text).
+int frame_cost(int a, int b, bool spaced) {
   if (a >= kFirstBox && b >= kFirstBox) {
     const char *x = edges(a), *y = edges(b);
     bool x_block = x[0] == 'b', y_block = y[0] == 'b';
@@ -87,10 +91,8 @@ int frame_cost(int a, int b) {
   bool first = a >= kFirstBox;
   int other = first ? b : a;
   const char* e = edges(first ? a : b);
-  if (other == 0) {
-    if (e[0] == 'b') return kOpenSide;
-    return e[first ? 1 : 0] == ' ' ? kOpenSide : kLineEnd;
-  }
+  if (other == 0 && !spaced) return kBesideMark;
+  if (other == 0) return e[0] != 'b' && e[first ? 1 : 0] == ' ' ? kOpenSide : kLineEnd;
   if (other == kSymbol || other == kForeign || e[0] == 'b') return kBesideOdd;
   return kBesideLetter;
 }
@@ -108,7 +110,7 @@ int class_of(const GuessPair& pair, const GuessLanguage& lang, unsigned char byt
 int bigram_cost(const CodePage& page, const GuessLanguage& lang, int ca, int cb, unsigned char a,
                 unsigned char b) {
   int cost = ca < kFirstBox && cb < kFirstBox ? value(lang.costs, ca * lang.classes + cb)
-                                              : frame_cost(ca, cb);
+                                              : frame_cost(ca, cb, (ca < kFirstBox ? a : b) == ' ');
   if (is_letter(ca) && is_letter(cb) && !is_upper(page, a) && is_upper(page, b)) {
     cost += kCaseChange;
   }
@@ -229,9 +231,9 @@ int kalvo_guess_result(const kalvo_guess* g, const char** page, const char** lan
     int64_t d = total[p] - total[best];
     if (lead < 0 || d < lead) lead = d;
   }
-  // Of the pages that decode the bytes seen alike, the first.
+  // Of the pages of its family that decode the bytes seen alike, the first.
   int named = 0;
-  while (!same[named]) ++named;
+  while (!same[named] || code_pages[named].family != code_pages[best_page].family) ++named;
   if (page != nullptr) *page = code_pages[named].name;
   if (language != nullptr) *language = guess_languages[guess_pairs[best].language].code;
   if (margin != nullptr) *margin = lead < 0 || lead / 2 > 9999 ? 9999 : static_cast<int>(lead / 2);

@@ -19,6 +19,7 @@ constexpr int kFirstBox = 50;
 
 struct CodePage {
   const char *name;
+  char family;            // 'd' DOS, 'w' Windows, 'k' KOI8
   const char16_t *chars;  // the characters of bytes 128 to 255
   uint32_t upper[4];      // bit b % 32 of word b / 32: byte 128 + b is an upper-case letter
 };

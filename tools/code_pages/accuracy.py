@@ -19,8 +19,11 @@ double); and FILES ASCII-only files of English text. The draw is seeded:
 the same package gives the same corpus.
 
 A file is right when decoding its bytes with the guessed page (CP437 when
-the guess is unsure, as callers do) gives exactly the texts encoded. Prints
-a table per page and the goals; exits 1 when a goal is missed.
+the guess is unsure, as callers do) gives exactly the texts encoded. A file
+counts in the "family" column when it was wrong with a Windows page for a
+DOS one or the reverse (bytes that both pages decode alike, as cp857's and
+cp1252's "ì", are no mistake). Prints a table per page and the goals; exits
+1 when a goal is missed.
 """
 
 import random
@@ -31,7 +34,7 @@ import model
 
 DOS = {"cp437", "cp850", "cp865", "cp852", "cp857", "cp866", "cp737"}
 WINDOWS = {"cp1252", "cp1250", "cp1251", "cp1253"}
-CODEC = {name: codec for name, codec in model.PAGES}
+CODEC = {name: codec for name, codec, _ in model.PAGES}
 FRAMES = [("┌", "─", "┐", "│", "└", "┘"), ("╔", "═", "╗", "║", "╚", "╝"),
           ("╒", "═", "╕", "│", "╘", "╛"), ("╓", "─", "╖", "║", "╙", "╜")]
 
@@ -77,7 +80,7 @@ def corpus(count):
                 files.append(("twelve", codec, lang, texts))
             for _ in range(count):
                 files.append(("one", codec, lang, values(rng, wide_items, 1, True)))
-    for _, codec in model.PAGES:
+    for _, codec, _ in model.PAGES:
         if codec not in DOS:
             continue
         pool = [t for lang, _, test, served in langs if codec in served for t in test]
@@ -126,7 +129,7 @@ def main():
         s["files"] += 1
         s["unsure"] += status != "0"
         crossed = (codec in DOS and used in WINDOWS) or (codec in WINDOWS and used in DOS)
-        s["family"] += crossed and status == "0"
+        s["family"] += crossed and not right
 
     def pct(pair):
         return "%6.2f%%" % (100.0 * pair[0] / pair[1]) if pair[1] else "      -"

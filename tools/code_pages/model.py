@@ -8,11 +8,12 @@ import cldr_text
 
 # The pages in the order of preference when two decode a file alike: the
 # DOS pages first (the files come from DOS applications), CP437 (the
-# default) first of all. Each is (name callers see, Python codec).
-PAGES = [("CP437", "cp437"), ("CP850", "cp850"), ("CP865", "cp865"), ("CP852", "cp852"),
-         ("CP857", "cp857"), ("CP866", "cp866"), ("CP737", "cp737"), ("CP1252", "cp1252"),
-         ("CP1250", "cp1250"), ("CP1251", "cp1251"), ("CP1253", "cp1253"),
-         ("KOI8-R", "koi8_r")]
+# default) first of all. Each is (name callers see, Python codec, family:
+# "d" DOS, "w" Windows, "k" KOI8).
+PAGES = [("CP437", "cp437", "d"), ("CP850", "cp850", "d"), ("CP865", "cp865", "d"),
+         ("CP852", "cp852", "d"), ("CP857", "cp857", "d"), ("CP866", "cp866", "d"),
+         ("CP737", "cp737", "d"), ("CP1252", "cp1252", "w"), ("CP1250", "cp1250", "w"),
+         ("CP1251", "cp1251", "w"), ("CP1253", "cp1253", "w"), ("KOI8-R", "koi8_r", "k")]
 
 BOUNDARY, SYMBOL, FOREIGN, FIRST_LETTER = 0, 1, 2, 3
 MAX_LETTERS = 47  # letters 3..49
@@ -44,7 +45,7 @@ def box_pieces():
     """The box-drawing characters of the pages, sorted, then one piece that
     stands for every block and shade."""
     chars = set()
-    for _, codec in PAGES:
+    for _, codec, _ in PAGES:
         chars.update(c for c in high_half(codec) if is_box(c))
     return sorted(chars)
 
@@ -121,7 +122,7 @@ def served_pages(test_items):
     nearly all of its held-out items beyond ASCII."""
     wide = [t for t in test_items if not t.isascii()]
     served = []
-    for _, codec in PAGES:
+    for _, codec, _ in PAGES:
         good = sum(1 for t in wide if encodes(t, codec))
         if good >= SERVED * len(wide):
             served.append(codec)
