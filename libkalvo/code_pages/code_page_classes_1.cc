@@ -5,231 +5,231 @@
 namespace kalvo {
 
 const char guess_classes_cp437_de[] =
-    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ$$$$%%G%I%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$C$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%$HJ$$$$$%G%I%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$C$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp850_de[] =
-    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%$%$%%G%I%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_DDjdyvp`|$%%%%%%G%%ZW}}$%}"
-    "%C%%%%%%%I%%%%$$$$$$$$$$$$$$'&}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%$HJ%$%$$%G%I%%$%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_DDjdyvp`|$%%%%%%G%%ZW}}$%}"
+    "%C%%%%$%%I%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_de[] =
-    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%$%$%%G%I%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$C$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%$HJ%$%$$%G%I%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$C$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp852_de[] =
-    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%%%$%%G%I%%%%%%$%%%$$}}}V\\%%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%G%%ZW}}%%}"
-    "%C%%%%%%%I%%%%%$$$$%$$$$$$$%%%}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%%%$%%G%I%%%%%%$%%%$$}}}V\\%%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%G%%ZW}}$%}"
+    "%C%%%%%%%I%%%%$$$$$$$$$$$$$%%%}$";
 
 const char guess_classes_cp857_de[] =
-    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%$%%%%G%I%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_DDjdyvp`|$%%%%%$G%%ZW}}$%}"
-    "%C%%%%%$$I%%%%$$$$$$$$$$$$$$'&}$";
+    "%JF%E%%%%%%%%%E%F%%%H%%%%HJ%$%%%%G%I%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_DDjdyvp`|$%$%%%$G%%ZW}}$%}"
+    "%C%%%%$$$I%%%$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_de[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%%%DE%%%%F%%%G%%%%%%%%H$%%I%J%%C"
-    "%%%DE%%%%F%%%G%%%%%%%%H$%%I%J%%%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'$$$$$$%$$$$$%%%DE%%%%F%%%G%%%%%%%%H$%%I%J%%C"
+    "%%%DE%%%%F%%%G%%%%%%%%H$%%I%J%%$";
 
 const char guess_classes_cp1250_de[] =
-    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%%%%E%%%%F%%%G%%%%%%%%H$%%I%J%%C"
-    "%%%%E%%%%F%%%G%%%%%%%%H$%%I%J%%$";
+    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$$$%$%$$$$%$$$$%$$$%$$$$$%%$%$%%%%%$E%%%%F%%%G%%%%%%%%H$%%I%J%$C"
+    "%%%$E%%%%F%%%G%%%%%%%%H$%%I%J%$$";
 
 const char guess_classes_cp437_fr[] =
-    "FRHDEB%FIJGML%E%H%%OP%Q%%PR$$$$%CKN%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%$PR$$$$$CKN%%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp850_fr[] =
-    "FRHDEB%FIJGML%E%H%%OP%Q%%PR%$%$%CKN%%%%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_%%jdyvp`|$%%IJG%KLMZW}}$%}"
-    "N%O%%%%%%%Q%%%$$$$$$$$$$$$$$'&}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%$PR%$%$$CKN%%%$%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_%%jdyvp`|$%%IJG%KLMZW}}$%}"
+    "N%O%%%$%%%Q%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_fr[] =
-    "FRHDEB%FIJGML%E%H%%OP%Q%%PR%$%$%CKN%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%$PR%$%$$CKN%%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp857_fr[] =
-    "FRHDEB%FIJGML%E%H%%OP%Q%%PR%$%%%CKN%%%%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_%%jdyvp`|$%%IJG$KLMZW}}$%}"
-    "N%O%%%%$$%Q%%%$$$$$$$$$$$$$$'&}$";
+    "FRHDEB%FIJGML%E%H%%OP%Q%%PR%$%%%CKN%%%%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_%%jdyvp`|$%$IJG$KLMZW}}$%}"
+    "N%O%%%$$$%Q%%$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_fr[] =
-    "$$$%$$$$%$%$T$%$$$$$$$$$$$%$T$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$BCD%E%%FGHIJ%KLM%%%NO%P$%%%QR%%%"
-    "BCD%E%%FGHIJ%KLM%%%NO%P$%%%QR%%%";
+    "$$$$$$$$$$%$T$%$$$$$$$$$$$%$T$%$$$$$$$$$$$$$$$$$$$&'$$$$$$%$$$$$BCD%E%%FGHIJ%KLM%%%NO%P$%%%QR%%%"
+    "BCD%E%%FGHIJ%KLM%%%NO%P$%%%QR%%$";
 
 const char guess_classes_cp437_es[] =
-    "%ID%%%%%%%%%%%%%D%%%%%%%%%I$$$$%CEGHFF%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%$%I$$$$$CEGHFF$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp850_es[] =
-    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%$%$%CEGHFF%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%E%%ZW}}$%}"
-    "G%%%%%%%%H%%%%$$$$$$$$$$$$$$'&}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%$%I%$%$$CEGHFF$%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%E%%ZW}}$%}"
+    "G%%%%%$%%H%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_es[] =
-    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%$%$%CEGHFF%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%$%I%$%$$CEGHFF$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp852_es[] =
-    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%%%$%CEGH%%%%%%$%%%$$}}}V\\C%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%E%%ZW}}%%}"
-    "G%%%%%%%%H%%%%%$$$$%$$$$$$$%%%}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%%%$%CEGH%%%%%%$%%%$$}}}V\\C%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%E%%ZW}}$%}"
+    "G%%%%%%%%H%%%%$$$$$$$$$$$$$%%%}$";
 
 const char guess_classes_cp857_es[] =
-    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%$%%%CEGHFF%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$E%%ZW}}$%}"
-    "G%%%%%%$$H%%%%$$$$$$$$$$$$$$'&}$";
+    "%ID%%%%%%%%%%%%%D%%%%%%%%%I%$%%%CEGHFF%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%$%%%$E%%ZW}}$%}"
+    "G%%%%%$$$H%%%$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_es[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%C%%%%%%%D%%%E%%%F%G%%%$%%H%I%%%"
-    "%C%%%%%%%D%%%E%%%F%G%%%$%%H%I%%%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'$$$$$$%$$$$$%C%%%%%%%D%%%E%%%F%G%%%$%%H%I%%%"
+    "%C%%%%%%%D%%%E%%%F%G%%%$%%H%I%%$";
 
 const char guess_classes_cp1250_es[] =
-    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%C%%%%%%%D%%%E%%%%%G%%%$%%H%I%%%"
-    "%C%%%%%%%D%%%E%%%%%G%%%$%%H%I%%$";
+    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$$$%$%$$$$%$$$$%$$$%$$$$$%%$%$%%%C%$%%%%%D%%%E%%%%%G%%%$%%H%I%$%"
+    "%C%$%%%%%D%%%E%%%%%G%%%$%%H%I%$$";
 
 const char guess_classes_cp437_it[] =
-    "%%D%%B%%%%C%%E%%D%%%%%%G%%%$$$$%%F%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%%D%%B%%%%C%%E%%D%%%%%%G$%%$$$$$%F%%%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp850_it[] =
-    "%%D%%B%%%%C%%E%%D%%%%%%G%%%%$%$%%F%%%%%%$$$$$$$$}}}V\\%%B$sagm$$XY^][U_%%jdyvp`|$%%%%C%F%%ZW}}$E}"
-    "%%%%%%%%%%%G%%$$$$$$$$$$$$$$'&}$";
+    "%%D%%B%%%%C%%E%%D%%%%%%G$%%%$%$$%F%%%%$%$$$$$$$$}}}V\\%%B$sagm$$XY^][U_%%jdyvp`|$%%%%C%F%%ZW}}$E}"
+    "%%%%%%$%%%%G%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_it[] =
-    "%%D%%B%%%%C%%E%%D%%%%%%G%%%%$%$%%F%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%%D%%B%%%%C%%E%%D%%%%%%G$%%%$%$$%F%%%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp857_it[] =
-    "%%D%%B%%%%C%%%%%D%%%%%%G%%%%$%%%%F%%%%%%$$$$$$$$}}}V\\%%B$sagm$$XY^][U_%%jdyvp`|$%%%%C$F%%ZW}}$E}"
-    "%%%%%%%$$%%GE%$$$$$$$$$$$$$$'&}$";
+    "%%D%%B%%%%C%%%%%D%%%%%%G%%%%$%%%%F%%%%%%$$$$$$$$}}}V\\%%B$sagm$$XY^][U_%%jdyvp`|$%$%%C$F%%ZW}}$E}"
+    "%%%%%%$$$%%GE$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_it[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$B%%%%%%%CD%%EF%%%%%%%%%$%G%%%%%%"
-    "B%%%%%%%CD%%EF%%%%%%%%%$%G%%%%%%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'$$$$$$%$$$$$B%%%%%%%CD%%EF%%%%%%%%%$%G%%%%%%"
+    "B%%%%%%%CD%%EF%%%%%%%%%$%G%%%%%$";
 
 const char guess_classes_cp850_pt[] =
-    "G%HE%C%GI%%%%%%%H%%L%%%%%%%%$%$%DJKN%%%($$$$$$$$}}}V\\DEC$sagm$$XY^][U_FFjdyvp`|$%%I%%%J%%ZW}}$%}"
-    "K%L%MM%%%N%%%%$$$$$$$$$$$$$$'&}$";
+    "G%HE%C%GI%%%%%%%H%%L%%%%$%%%$%$$DJKN%%$($$$$$$$$}}}V\\DEC$sagm$$XY^][U_FFjdyvp`|$%%I%%%J%%ZW}}$%}"
+    "K%L%MM$%%N%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp857_pt[] =
-    "G%HE%C%GI%%%%%%%H%%L%%%%%%%%$%%%DJKN%%%%$$$$$$$$}}}V\\DEC$sagm$$XY^][U_FFjdyvp`|$(%I%%$J%%ZW}}$%}"
-    "K%L%MM%$$N%%%%$$$$$$$$$$$$$$'&}$";
+    "G%HE%C%GI%%%%%%%H%%L%%%%%%%%$%%%DJKN%%%%$$$$$$$$}}}V\\DEC$sagm$$XY^][U_FFjdyvp`|$($I%%$J%%ZW}}$%}"
+    "K%L%MM$$$N%%%$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_pt[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$($$$$$CDEF%%%G%HI%%J%%%%%KLM%$%%N%%%%%"
-    "CDEF%%%G%HI%%J%%%%%KLM%$%%N%%%%%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'$$$$$$($$$$$CDEF%%%G%HI%%J%%%%%KLM%$%%N%%%%%"
+    "CDEF%%%G%HI%%J%%%%%KLM%$%%N%%%%$";
 
 const char guess_classes_cp437_sv[] =
-    "%NHDFBG%%%%%%%FGH%%%L%%%%LN$$$$%CIKMJJ%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%$LN$$$$$CIKMJJ$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp850_sv[] =
-    "%NHDFBG%%%%%%%FGH%%%L%%%%LN%$%$%CIKMJJ%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_EEjdyvp`|$%%%%%%I%%ZW}}$%}"
-    "K%%%%%%%%M%%%%$$$$$$$$$$$$$$'&}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%$LN%$%$$CIKMJJ$%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_EEjdyvp`|$%%%%%%I%%ZW}}$%}"
+    "K%%%%%$%%M%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_sv[] =
-    "%NHDFBG%%%%%%%FGH%%%L%%%%LN%$%$%CIKMJJ%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%$LN%$%$$CIKMJJ$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp857_sv[] =
-    "%NHDFBG%%%%%%%FGH%%%L%%%%LN%$%%%CIKMJJ%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_EEjdyvp`|$%%%%%$I%%ZW}}$%}"
-    "K%%%%%%$$M%%%%$$$$$$$$$$$$$$'&}$";
+    "%NHDFBG%%%%%%%FGH%%%L%%%%LN%$%%%CIKMJJ%%$$$$$$$$}}}V\\CDB$sagm$$XY^][U_EEjdyvp`|$%$%%%$I%%ZW}}$%}"
+    "K%%%%%$$$M%%%$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_sv[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$BCDEFG%%%H%%%I%%%J%K%%L$%%M%N%%%"
-    "BCDEFG%%%H%%%I%%%J%K%%L$%%M%N%%%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'$$$$$$%$$$$$BCDEFG%%%H%%%I%%%J%K%%L$%%M%N%%%"
+    "BCDEFG%%%H%%%I%%%J%K%%L$%%M%N%%$";
 
 const char guess_classes_cp850_da[] =
-    "%GE%%%C%%%%%%%%CEDD%%%%%%%GF$F$%%%%%%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%%%%ZW}}$%}"
-    "%%%%%%%%%%%%%%$$$$$$$$$$$$$$'&}$";
+    "%GE%%%C%%%%%%%%CEDD%%%%%$%GF$F$$%%%%%%$%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%%%%ZW}}$%}"
+    "%%%%%%$%%%%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_da[] =
-    "%GE%%%C%%%%%%%%CEDD%%%%%%%GF$F$%%%%%%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%GE%%%C%%%%%%%%CEDD%%%%%$%GF$F$$%%%%%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp857_da[] =
-    "%GE%%%C%%%%%%%%CEDD%%%%%%%GF$F%%%%%%%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$%%%ZW}}$%}"
-    "%%%%%%%$$%%%%%$$$$$$$$$$$$$$'&}$";
+    "%GE%%%C%%%%%%%%CEDD%%%%%%%GF$F%%%%%%%%%%$$$$$$$$}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%$%%%$%%%ZW}}$%}"
+    "%%%%%%$$$%%%%$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_da[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%%%%%CD%%E%%%%%%%%%%%%%$F%%%G%%%"
-    "%%%%%CD%%E%%%%%%%%%%%%%$F%%%G%%%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'$$$$$$%$$$$$%%%%%CD%%E%%%%%%%%%%%%%$F%%%G%%%"
+    "%%%%%CD%%E%%%%%%%%%%%%%$F%%%G%%$";
 
 const char guess_classes_cp437_fi[] =
-    "%KE%D%%%%%%%%%D%E%%%I%%%%IK$$$$%CFHJGG%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%$IK$$$$$CFHJGG$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp850_fi[] =
-    "%KE%D%%%%%%%%%D%E%%%I%%%%IK%$%$%CFHJGG%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%LF%%ZW}}$%}"
-    "H%%%%%%%%J%%%%$$$$$$$$$$$$$$'&}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%$IK%$%$$CFHJGG$%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%LF%%ZW}}$%}"
+    "H%%%%%$%%J%%%%$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp865_fi[] =
-    "%KE%D%%%%%%%%%D%E%%%I%%%%IK%$%$%CFHJGG%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$$$%&}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%$IK%$%$$CFHJGG$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$$$$&}$";
 
 const char guess_classes_cp852_fi[] =
-    "%KE%D%%%%%%%%%D%E%%%I%%%%IK%%%$%CFHJ%%NN%%$%%%$$}}}V\\C%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%F%%ZW}}%%}"
-    "H%%%%%MM%J%%%%%$$$$%$$$$$$$%%%}$";
+    "%KE%D%%%%%%%%%D%E%%%I%%%%IK%%%$%CFHJ%%NN%%$%%%$$}}}V\\C%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%F%%ZW}}$%}"
+    "H%%%%%MM%J%%%%$$$$$$$$$$$$$%%%}$";
 
 const char guess_classes_cp857_fi[] =
-    "%KE%D%%%%%%%%LD%E%%%I%%%%IK%$%%%CFHJGG%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%%%%%$F%%ZW}}$%}"
-    "H%%%%%%$$J%%%%$$$$$$$$$$$$$$'&}$";
+    "%KE%D%%%%%%%%LD%E%%%I%%%%IK%$%%%CFHJGG%%$$$$$$$$}}}V\\C%%$sagm$$XY^][U_%%jdyvp`|$%$%%%$F%%ZW}}$%}"
+    "H%%%%%$$$J%%%$$$$$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_fi[] =
-    "$$$%$$$$%$M$%$N$$$$$$$$$$$M$%$N%$$$$$$$$$$%$$$$$$$&'$%$$$$%$$$$$%C%%D%%%%E%%%F%%%G%H%%I$%%J%K%%%"
-    "%C%%D%%%%E%%%F%%%G%H%%I$%%J%K%%%";
+    "$$$$$$$$$$M$%$N$$$$$$$$$$$M$%$N$$$$$$$$$$$$$$$$$$$&'$$$$$$%$$$$$%C%%D%%%%E%%%F%%%G%H%%I$%%J%K%%%"
+    "%C%%D%%%%E%%%F%%%G%H%%I$%%J%K%%$";
 
 const char guess_classes_cp1250_fi[] =
-    "$$$$$$$$$$M$%%N%$$$$$$$$$$M$%%N%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%C%%D%%%%E%%%F%%%%%H%%I$%%J%K%%%"
-    "%C%%D%%%%E%%%F%%%%%H%%I$%%J%K%%$";
+    "$$$$$$$$$$M$%%N%$$$$$$$$$$M$%%N%$$$%$%$$$$%$$$$%$$$%$$$$$%%$%$%%%C%$D%%%%E%%%F%%%%%H%%I$%%J%K%$%"
+    "%C%$D%%%%E%%%F%%%%%H%%I$%%J%K%$$";
 
 const char guess_classes_cp850_is[] =
-    "%%F%%%%%%%%%%%%%FEE%J%%%%J%%$%$%DGIK%%%%$$$$$$$$}}}V\\D%%$sagm$$XY^][U_%%jdyvp`|$HH%%%%G%%ZW}}$%}"
-    "I%%%%%%MMK%%LL$($$$$$$$$$$$$'&}$";
+    "%%F%%%%%%%%%%%%%FEE%J%%%$J%%$%$$DGIK%%$%$$$$$$$$}}}V\\D%%$sagm$$XY^][U_%%jdyvp`|$HH%%%%G%%ZW}}$%}"
+    "I%%%%%$MMK%%LL$($$$$$$$$$$$$'&}$";
 
 const char guess_classes_cp1252_is[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'(%$$$$%$$$$$%D%%%%E%%F%%%G%%H%%I%%J$%%K%%LM%"
-    "%D%%%%E%%F%%%G%%H%%I%%J$%%K%%LM%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'($$$$$%$$$$$%D%%%%E%%F%%%G%%H%%I%%J$%%K%%LM%"
+    "%D%%%%E%%F%%%G%%H%%I%%J$%%K%%LM$";
 
 const char guess_classes_cp437_ca[] =
-    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N$$$$%DILM%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$($%&}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%$%N$$$$$DILM%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$($$&}$";
 
 const char guess_classes_cp850_ca[] =
-    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N%$%$%DILM%%%%$$$$$$$$}}}V\\D%C$sagm$$XY^][U_EEjdyvp`|$%%%%G%I%JZW}}$%}"
-    "L%%K%%%%%M%%%%$$$$$$$$$$$$($'&}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%$%N%$%$$DILM%%$%$$$$$$$$}}}V\\D%C$sagm$$XY^][U_EEjdyvp`|$%%%%G%I%JZW}}$%}"
+    "L%%K%%$%%M%%%%$$$$$$$$$$$$($'&}$";
 
 const char guess_classes_cp865_ca[] =
-    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N%$%$%DILM%%%%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$%$$$$%$$$$$$$$$$$$$$$$$$$($%&}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%$%N%$%$$DILM%%$%$$$$$$$$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$%$$$$$$$$$$$$$$$$$$$$$$$$($$&}$";
 
 const char guess_classes_cp857_ca[] =
-    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N%$%%%DILM%%%%$$$$$$$$}}}V\\D%C$sagm$$XY^][U_EEjdyvp`|$%%%%G$I%JZW}}$%}"
-    "L%%K%%%$$M%%%%$$$$$$$$$$$$($'&}$";
+    "FNH%%C%F%%GJ%%%%H%%%%K%%%%N%$%%%DILM%%%%$$$$$$$$}}}V\\D%C$sagm$$XY^][U_EEjdyvp`|$%$%%G$I%JZW}}$%}"
+    "L%%K%%$$$M%%%$$$$$$$$$$$$$($'&}$";
 
 const char guess_classes_cp1252_ca[] =
-    "$$$%$$$$%$%$%$%$$$$$$$$$$$%$%$%%$$$$$$$$$$%$$$$$$$&'$%$($$%$$$$$CD%E%%%FGH%%%I%J%%KL%%%$%%M%N%%%"
-    "CD%E%%%FGH%%%I%J%%KL%%%$%%M%N%%%";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$$$$$$$$&'$$$($$%$$$$$CD%E%%%FGH%%%I%J%%KL%%%$%%M%N%%%"
+    "CD%E%%%FGH%%%I%J%%KL%%%$%%M%N%%$";
 
 const char guess_classes_cp852_cs[] =
-    "%GC%%R%%%%%%%%%%C%%%%%%%%%GPP%$IBDEF%%SS%%$%I%$$}}}V\\B%K%sagm%%XY^][U_%%jdyvp`|$%%J%JLD%KZW}}%R}"
-    "E%%%%LOO%F%%HH%$$$$%$$$$$$$%NN}$";
+    "%GC%%R%%%%%%%%%%C%%%%%%%%%GPP%$IBDEF%%SS%%$%I%$$}}}V\\B%K%sagm%%XY^][U_$$jdyvp`|$%%J%JLD%KZW}}$R}"
+    "E%%%%LOO%F%%HH$$$$$$$$$$$$$%NN}$";
 
 const char guess_classes_cp1250_cs[] =
-    "$$$$$$$$$$O$%PS%$$$$$$$$$$O$%PS%$%$%$%$$$$%$$$$%$$$%$%$$$%%$%$%%%B%%%%%%IC%%KD%J%%LE%%%$NRF%GH%%"
-    "%B%%%%%%IC%%KD%J%%LE%%%$NRF%GH%$";
+    "$$$$$$$$$$O$%PS%$$$$$$$$$$O$%PS%$$$%$%$$$$%$$$$%$$$%$$$$$%%$%$%%%B%$%%%%IC%%KD%J%%LE%%%$NRF%GH$%"
+    "%B%$%%%%IC%%KD%J%%LE%%%$NRF%GH$$";
 
 const char guess_classes_cp852_sk[] =
-    "%JE%D%%%%%%%%%D%ENNH%OO%%%JSS%$LCFGI%%TT%%$%L%$$}}}V\\C%%%sagm%%XY^][U_%%jdyvp`|$%%M%MPF%%ZW}}%%}"
-    "G%H%%PRRQIQ%KK%($$$%$$$$$$$%%%}$";
+    "%JE%D%%%%%%%%%D%ENNH%OO%%%JSS%$LCFGI%%TT%%$%L%$$}}}V\\C%%%sagm%%XY^][U_$$jdyvp`|$%%M%MPF%%ZW}}$%}"
+    "G%H%%PRRQIQ%KK$($$$$$$$$$$$%%%}$";
 
 const char guess_classes_cp1250_sk[] =
-    "$$$$$$$$$$R$%ST%$$$$$$$$$$R$%ST%$%$%$%$$$$%$$$$%$$$%(%$$$%%$O$O%QC%%DN%%LE%%%F%M%%PGH%%$%%I%JK%%"
-    "QC%%DN%%LE%%%F%M%%PGH%%$%%I%JK%$";
+    "$$$$$$$$$$R$%ST%$$$$$$$$$$R$%ST%$$$%$%$$$$%$$$$%$$$%($$$$%%$O$O%QC%$DN%%LE%%%F%M%%PGH%%$%%I%JK$%"
+    "QC%$DN%%LE%%%F%M%%PGH%%$%%I%JK$$";
 
 const char guess_classes_cp852_pl[] =
-    "%%@%%%D%F%%%%I%D@%%%%%%HH%%%%F$%%%A%CC%%EE$I%%$$}}}V\\%%%%sagmJJXY^][U_%%jdyvp`|$%%%%%%%%%ZW}}%%}"
-    "A%%GG%%%%%%%%%%$$$$%$$$$$$$%%%}$";
+    "%%@%%%D%F%%%%I%D@%%%%%%HH%%%%F$%%%A%CC%%EE$I%%$$}}}V\\%%%%sagmJJXY^][U_$$jdyvp`|$%%%%%%%%%ZW}}$%}"
+    "A%%GG%%%%%%%%%$$$$$$$$$$$$$%%%}$";
 
 const char guess_classes_cp1250_pl[] =
-    "$$$$$$$$$$%$H%%I$$$$$$$$$$%$H%%I$%$F$C$$$$%$$$$J$$$F$%$$$C%$%$%J%%%%%%D%%@E%%%%%%G%A%%%$%%%%%%%%"
-    "%%%%%%D%%@E%%%%%%G%A%%%$%%%%%%%$";
+    "$$$$$$$$$$%$H%%I$$$$$$$$$$%$H%%I$$$F$C$$$$%$$$$J$$$F$$$$$C%$%$%J%%%$%%D%%@E%%%%%%G%A%%%$%%%%%%$%"
+    "%%%$%%D%%@E%%%%%%G%A%%%$%%%%%%$$";
 
 const char guess_classes_cp852_hu[] =
-    "%ID%%%%%%%JJ%%%%D%%%G%%%%GI%%%$%BEFH%%%%%%$%%%$$}}}V\\B%%%sagm%%XY^][U_%%jdyvp`|$%%%%%%E%%ZW}}%%}"
-    "F%%%%%%%%H%K%%%$$$$%$$$$$$$K%%}$";
+    "%ID%%%%%%%JJ%%%%D%%%G%%%%GI%%%$%BEFH%%%%%%$%%%$$}}}V\\B%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%E%%ZW}}$%}"
+    "F%%%%%%%%H%K%%$$$$$$$$$$$$$K%%}$";
 
 }  // namespace kalvo

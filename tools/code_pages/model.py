@@ -92,9 +92,10 @@ def is_letter(c):
     return unicodedata.category(c).startswith("L")
 
 
-def class_of(c, alphabet, pieces):
-    """The class of a character in a language of that alphabet: a letter of
-    another script than the alphabet's counts as a symbol."""
+def class_of(c, alphabet, pieces, known):
+    """The class of a character in a language of that alphabet: a letter
+    outside it is an other letter when one of the known alphabets (those of
+    every language) has it, in the script of this one; else a symbol."""
     if ord(c) < 128 and not is_letter(c):
         return BOUNDARY
     if is_block(c):
@@ -104,7 +105,7 @@ def class_of(c, alphabet, pieces):
     low = lower(c)
     if low in alphabet:
         return FIRST_LETTER + alphabet.index(low)
-    if is_letter(c) and script_of(c) in ("COMMON", script_of(alphabet[-1])):
+    if is_letter(c) and low in known and script_of(c) in ("COMMON", script_of(alphabet[-1])):
         return FOREIGN
     return SYMBOL
 
