@@ -151,8 +151,17 @@ TEST(ApiGuess, BoxDrawingIsEvidenceForTheDosPages) {
   EXPECT_EQ(single.page, "CP437");
   EXPECT_GE(single.margin, 16);
   // The eight pieces of a frame as applications keep them, corners and
-  // sides in turn: "┌─┐│┘─└│" and "╔═╗║╝═╚║".
-  Answer pieces = guess({"\xda\xc4\xbf\xb3\xd9\xc4\xc0\xb3", "\xc9\xcd\xbb\xba\xbc\xcd\xc8\xba"});
+  // sides in turn: "┌─┐│┘─└│" and "╔═╗║╝═╚║", each a strong guess alone.
+  std::string light = "\xda\xc4\xbf\xb3\xd9\xc4\xc0\xb3",
+              heavy = "\xc9\xcd\xbb\xba\xbc\xcd\xc8\xba";
+  for (const std::string& p : {light, heavy}) {
+    Answer alone = guess({p});
+    EXPECT_EQ(alone.page, "CP437");
+    EXPECT_GE(alone.margin, 32);
+  }
+  // With colour settings beside them, whose letters read like some language
+  // of another DOS page that has the same pieces: still CP437, the first.
+  Answer pieces = guess({light, heavy, "gr+/,/w", "w+/r,/w", "+/w,w+/r", "w/w,w+*/r", "/bg,w+/"});
   EXPECT_EQ(pieces.page, "CP437");
   EXPECT_GE(pieces.margin, 32);
 }
