@@ -3,99 +3,44 @@
 // the sum, over the adjacent bytes of every text that has a byte above 127,
 // of how unlikely the two characters that the page decodes are to stand
 // side by side in the language, in half bits. Two ASCII bytes cost the same
-// in every page of a language, and are added up per language. ASCII texts
-// read alike in every page, but tell which language of the Latin script the
-// file is in: they count among those languages, and add to every other
-// language the least that they add to one of those. The
-// cheapest pair wins; the margin is its lead over the cheapest pair of a
-// page that decodes the bytes seen differently.
+// in every page of a language: they are counted, and costed per language
+// when the result is asked for. ASCII texts read alike in every page, but
+// tell which language of the Latin script the file is in. The cheapest pair
+// wins; the margin is its lead over the cheapest pair of a page that
+// decodes the bytes seen differently.
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 
+#include "code_page_frames.h"
 #include "code_pages/code_page_tables.h"
 #include "kalvo.h"
 
 using namespace kalvo;
 
+constexpr int kAsciiKinds = 27;
+
 struct kalvo_guess {
   int64_t cost[kGuessPairs];
-  int64_t ascii_cost[kGuessLanguages];  // of the pairs of ASCII bytes in other texts
-  int64_t plain_cost[kGuessLanguages];  // of the ASCII texts
-  uint32_t seen[4];                     // the bytes above 127 met so far, bit b % 32 of word b / 32
+  // How often each pair of ASCII characters (a boundary or a letter a-z,
+  // either case: kAsciiKinds kinds) stands side by side, in the texts with a
+  // byte above 127 and in the ASCII texts; they are costed per language
+  // only when a file has something to tell.
+  uint64_t ascii_pairs[2][kAsciiKinds * kAsciiKinds];
+  uint32_t seen[4];  // the bytes above 127 met so far, bit b % 32 of word b / 32
 };
 
 namespace {
 
-// The costs of box-drawing pieces beside each other and beside the
-// characters of a language, in half bits, after what frames are made of: a
-// line runs on ("════", "░░░"), a corner or tee meets a line ("╔═", "─┤"),
-// a side stands by a space ("║ " or " ┌"); a corner beside a corner, a line
-// or a block that ends in a space, text that touches a frame and pieces that
-// do not join are what other pages' letters decode to.
-constexpr int kRun = 2;
-constexpr int kMeet = 6;
-constexpr int kBlocks = 8;
-constexpr int kOpenSide = 10;
-constexpr int kLineEnd = 24;
-constexpr int kCrowded = 30;
-constexpr int kSameStyle = 16;
-constexpr int kUnjoined = 40;
-constexpr int kBesideMark = 30;  // beside a digit or a punctuation mark
-constexpr int kBesideLetter = 46;
-constexpr int kBesideOdd =
-    48;  // beside a symbol, a letter of no alphabet, or a block beside a letter
 // A lower-case letter followed by an upper-case one, as a page that is not
 // the file's often decodes.
 constexpr int kCaseChange = 16;
 
-constexpr int kSymbol = 1;
 constexpr int kForeign = 2;
 
 int value(const char* table, int i) { return static_cast<unsigned char>(table[i]) - kTableOffset; }
 
 bool is_letter(int c) { return c >= kForeign && c < kFirstBox; }
-
-const char* edges(int piece) { return box_edges + 3 * (piece - kFirstBox); }
-
-// Whether two pieces draw lines of one kind, single or double, as the
-// eight pieces of a frame that an application keeps in one text do
-// ("┌─┐│┘─└│"), side by side though they do not join.
-bool same_style(const char* x, const char* y) {
-  char style = 0;
-  for (const char* e : {x, y}) {
-    for (int i = 0; i < 3; ++i) {
-      char c = e[i] == 'v' ? 0 : e[i];
-      if (c == ' ' || c == 0) continue;
-      if (style != 0 && c != style) return false;
-      style = c;
-    }
-  }
-  return true;
-}
-
-// The cost of classes a and b side by side when one is a box-drawing
-// piece; spaced tells whether the other character is a space (or the start
-// or end of the text).
-int frame_cost(int a, int b, bool spaced) {
-  if (a >= kFirstBox && b >= kFirstBox) {
-    const char *x = edges(a), *y = edges(b);
-    bool x_block = x[0] == 'b', y_block = y[0] == 'b';
-    if (x_block || y_block) return x_block && y_block ? (a == b ? kRun : kBlocks) : kCrowded;
-    if (x[1] != y[0] || x[1] == ' ') return same_style(x, y) ? kSameStyle : kUnjoined;
-    bool x_line = x[2] == ' ', y_line = y[2] == ' ';
-    if (x_line && y_line) return a == b ? kRun : kMeet;
-    return x_line || y_line ? kMeet : kCrowded;
-  }
-  bool first = a >= kFirstBox;
-  int other = first ? b : a;
-  const char* e = edges(first ? a : b);
-  if (other == 0 && !spaced) return kBesideMark;
-  if (other == 0) return e[0] != 'b' && e[first ? 1 : 0] == ' ' ? kOpenSide : kLineEnd;
-  if (other == kSymbol || other == kForeign || e[0] == 'b') return kBesideOdd;
-  return kBesideLetter;
-}
 
 bool is_upper(const CodePage& page, unsigned char byte) {
   if (byte < 128) return byte >= 'A' && byte <= 'Z';
@@ -117,25 +62,50 @@ int bigram_cost(const CodePage& page, const GuessLanguage& lang, int ca, int cb,
   return cost;
 }
 
-bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') != kForeign; }
+// Whether language l writes with the letters a to z.
+bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') > kForeign; }
 
-bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+// The kind of an ASCII byte: 0 for anything but a letter, 1 to 26 for a-z
+// and A-Z.
+int ascii_kind(unsigned char c) {
+  unsigned low = c | 0x20u;
+  return low >= 'a' && low <= 'z' ? static_cast<int>(low - 'a') + 1 : 0;
+}
 
-// Adds the cost of ASCII bytes a and b side by side to each language's (to
-// those of the Latin script only, when latin_only). A change of case costs
-// the same in every language here, and is left out.
-void add_ascii_bigram(int64_t* costs, unsigned char a, unsigned char b, bool latin_only) {
-  if (!is_ascii_letter(a) && !is_ascii_letter(b)) return;  // boundaries: nothing
-  for (int l = 0; l < kGuessLanguages; ++l) {
-    const GuessLanguage& lang = guess_languages[l];
-    if (latin_only && !is_latin(l)) continue;
-    costs[l] += value(lang.costs, value(lang.ascii, a) * lang.classes + value(lang.ascii, b));
+void count_ascii_pair(uint64_t* pairs, unsigned char a, unsigned char b) {
+  ++pairs[ascii_kind(a) * kAsciiKinds + ascii_kind(b)];
+}
+
+// The pairs of ASCII kinds that a count holds: their indices, n of them.
+struct AsciiPairs {
+  int n;
+  uint16_t index[kAsciiKinds * kAsciiKinds];
+};
+
+void counted_pairs(const uint64_t* pairs, AsciiPairs* out) {
+  out->n = 0;
+  for (int i = 0; i < kAsciiKinds * kAsciiKinds; ++i) {
+    if (pairs[i] != 0) out->index[out->n++] = static_cast<uint16_t>(i);
   }
+}
+
+// The cost in language l of the ASCII pairs counted. A change of case
+// costs the same in every language here, and is left out.
+int64_t ascii_cost(const uint64_t* pairs, const AsciiPairs& which, int l) {
+  const GuessLanguage& lang = guess_languages[l];
+  int64_t cost = 0;
+  for (int k = 0; k < which.n; ++k) {
+    int a = which.index[k] / kAsciiKinds, b = which.index[k] % kAsciiKinds;
+    int ca = value(lang.ascii, a == 0 ? ' ' : 'a' + a - 1);
+    int cb = value(lang.ascii, b == 0 ? ' ' : 'a' + b - 1);
+    cost += static_cast<int64_t>(pairs[which.index[k]]) * value(lang.costs, ca * lang.classes + cb);
+  }
+  return cost;
 }
 
 // Adds to every pair's cost that of bytes a and b side by side.
 void add_bigram(kalvo_guess* g, unsigned char a, unsigned char b) {
-  if (((a | b) & 0x80) == 0) return add_ascii_bigram(g->ascii_cost, a, b, false);
+  if (((a | b) & 0x80) == 0) return count_ascii_pair(g->ascii_pairs[0], a, b);
   for (int p = 0; p < kGuessPairs; ++p) {
     const GuessPair& pair = guess_pairs[p];
     const GuessLanguage& lang = guess_languages[pair.language];
@@ -144,15 +114,23 @@ void add_bigram(kalvo_guess* g, unsigned char a, unsigned char b) {
   }
 }
 
-// The cost of every pair for the texts added so far.
+// The cost of every pair for the texts added so far. The ASCII texts count
+// for the languages of the Latin script, and add to each other language
+// the least that they add to one of those.
 void totals(const kalvo_guess* g, int64_t* total) {
-  int64_t least = INT64_MAX;  // of the ASCII texts, in a language of the Latin script
+  AsciiPairs in_which, plain_which;
+  counted_pairs(g->ascii_pairs[0], &in_which);
+  counted_pairs(g->ascii_pairs[1], &plain_which);
+  int64_t in_texts[kGuessLanguages], plain[kGuessLanguages];
+  int64_t least = INT64_MAX;
   for (int l = 0; l < kGuessLanguages; ++l) {
-    if (is_latin(l) && g->plain_cost[l] < least) least = g->plain_cost[l];
+    in_texts[l] = ascii_cost(g->ascii_pairs[0], in_which, l);
+    plain[l] = is_latin(l) ? ascii_cost(g->ascii_pairs[1], plain_which, l) : 0;
+    if (is_latin(l) && plain[l] < least) least = plain[l];
   }
   for (int p = 0; p < kGuessPairs; ++p) {
     int l = guess_pairs[p].language;
-    total[p] = g->cost[p] + g->ascii_cost[l] + (is_latin(l) ? g->plain_cost[l] : least);
+    total[p] = g->cost[p] + in_texts[l] + (is_latin(l) ? plain[l] : least);
   }
 }
 
@@ -196,7 +174,7 @@ int kalvo_guess_add(kalvo_guess* g, const void* bytes, size_t len) {
   for (i = 0; i <= len; ++i) {
     unsigned char c = i == len ? ' ' : s[i];
     if (plain) {
-      add_ascii_bigram(g->plain_cost, prev, c, true);
+      count_ascii_pair(g->ascii_pairs[1], prev, c);
     } else {
       add_bigram(g, prev, c);
       if (c & 0x80) g->seen[(c - 128) / 32] |= 1u << ((c - 128) % 32);

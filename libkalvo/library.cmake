@@ -24,6 +24,7 @@ set(kalvo_api_sources
   api_put_variables.cc
   api_var.cc
   api_writer.cc
+  code_page_frames.cc
   code_page_guess.cc
   ${kalvo_code_page_sources}
   ${api_platform_sources})
