@@ -27,8 +27,6 @@ constexpr int kBesideMark = 30;  // beside a digit or a punctuation mark
 constexpr int kBesideLetter = 46;
 // Beside a symbol, a letter of no alphabet, or a block beside a letter.
 constexpr int kBesideOdd = 48;
-constexpr int kSymbol = 1;
-constexpr int kForeign = 2;
 
 const char* edges(int piece) { return box_edges + 3 * (piece - kFirstBox); }
 
@@ -65,7 +63,7 @@ int frame_cost(int a, int b, bool spaced) {
   const char* e = edges(first ? a : b);
   if (other == 0 && !spaced) return kBesideMark;
   if (other == 0) return e[0] != 'b' && e[first ? 1 : 0] == ' ' ? kOpenSide : kLineEnd;
-  if (other == kSymbol || other == kForeign || e[0] == 'b') return kBesideOdd;
+  if (other == kSymbolClass || other == kForeignClass || e[0] == 'b') return kBesideOdd;
   return kBesideLetter;
 }
 

@@ -36,11 +36,9 @@ namespace {
 // the file's often decodes.
 constexpr int kCaseChange = 16;
 
-constexpr int kForeign = 2;
-
 int value(const char* table, int i) { return static_cast<unsigned char>(table[i]) - kTableOffset; }
 
-bool is_letter(int c) { return c >= kForeign && c < kFirstBox; }
+bool is_letter(int c) { return c >= kForeignClass && c < kFirstBox; }
 
 bool is_upper(const CodePage& page, unsigned char byte) {
   if (byte < 128) return byte >= 'A' && byte <= 'Z';
@@ -63,7 +61,7 @@ int bigram_cost(const CodePage& page, const GuessLanguage& lang, int ca, int cb,
 }
 
 // Whether language l writes with the letters a to z.
-bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') > kForeign; }
+bool is_latin(int l) { return value(guess_languages[l].ascii, 'e') > kForeignClass; }
 
 // The kind of an ASCII byte: 0 for anything but a letter, 1 to 26 for a-z
 // and A-Z.

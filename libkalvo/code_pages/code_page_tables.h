@@ -16,6 +16,8 @@ constexpr int kGuessPairs = 82;
 constexpr int kBoxPieces = 41;
 constexpr int kTableOffset = 35;
 constexpr int kFirstBox = 50;
+constexpr int kSymbolClass = 1;
+constexpr int kForeignClass = 2;
 
 struct CodePage {
   const char *name;

@@ -189,6 +189,8 @@ constexpr int kGuessPairs = %d;
 constexpr int kBoxPieces = %d;
 constexpr int kTableOffset = %d;
 constexpr int kFirstBox = %d;
+constexpr int kSymbolClass = %d;
+constexpr int kForeignClass = %d;
 
 struct CodePage {
   const char *name;
@@ -218,7 +220,8 @@ extern const GuessPair guess_pairs[kGuessPairs];
 // blocks and shades.
 extern const char box_edges[3 * kBoxPieces + 1];
 
-""" % (len(model.PAGES), len(langs), pair_count, len(pieces) + 1, OFFSET, model.FIRST_BOX))
+""" % (len(model.PAGES), len(langs), pair_count, len(pieces) + 1, OFFSET, model.FIRST_BOX,
+       model.SYMBOL, model.FOREIGN))
         for lang, _, _, served in langs:
             f.write("extern const char guess_costs_%s[];\n" % lang)
             for codec in served:
