@@ -24,9 +24,9 @@ constexpr int kCrowded = 30;
 constexpr int kSameStyle = 16;
 constexpr int kUnjoined = 40;
 constexpr int kBesideMark = 30;  // beside a digit or a punctuation mark
-constexpr int kBesideLetter = 46;
+constexpr int kBesideLetter = 52;
 // Beside a symbol, a letter of no alphabet, or a block beside a letter.
-constexpr int kBesideOdd = 48;
+constexpr int kBesideOdd = 54;
 
 const char* edges(int piece) { return box_edges + 3 * (piece - kFirstBox); }
 
