@@ -176,9 +176,10 @@ KALVO_API void kalvo_date_text(double day_number, char out[10]);
  * Since 1.2. A file does not say which code page its texts are in. A guess
  * takes the stored bytes of the texts and names of one file, in any order,
  * and weighs how well each page's decoding of them reads in the languages
- * that the page serves: every pair of adjacent characters of which one byte
- * is above 127 (ASCII reads alike in every page and tells nothing), scored
- * by tables learnt from text in each language. Box-drawing characters that
+ * that the page serves: every pair of adjacent characters of the texts that
+ * have a byte above 127, scored by tables learnt from text in each language
+ * (texts of ASCII alone read alike in every page: they only tell which
+ * language of the Latin script a file is in). Box-drawing characters that
  * join into frames count for the DOS pages that have them. The pages:
  * "CP437", "CP850", "CP865", "CP852", "CP857", "CP866", "CP737" (DOS),
  * "CP1252", "CP1250", "CP1251", "CP1253" (Windows) and "KOI8-R". The
@@ -189,8 +190,8 @@ KALVO_API void kalvo_date_text(double day_number, char out[10]);
 typedef struct kalvo_guess kalvo_guess;
 
 /* Since 1.2. The status of kalvo_guess_result when the texts tell too
- * little: no byte above 127, or two pages that decode them differently
- * score alike. Callers then use CP437 and should say so. */
+ * little: no byte above 127 (ASCII reads alike in every page). Callers then
+ * use CP437 and should say so. */
 enum { KALVO_GUESS_UNSURE = 2 };
 
 /* Since 1.2. A new guess with nothing added, to be freed with
@@ -207,8 +208,10 @@ KALVO_API int kalvo_guess_add(kalvo_guess *g, const void *bytes, size_t len);
  * a name that iconv and Python know), *language the ISO 639-1 code of the
  * language they read most like ("es", "ru"), *margin how much likelier the
  * page is than the likeliest page that would decode them differently, in
- * bits (log2 of the ratio, at most 9999): below 8 is a weak guess. Each
- * pointer may be NULL; the names are static. KALVO_OK, or
+ * bits (log2 of the ratio, at most 9999): 0 is a tie, below 8 a weak guess.
+ * Of the pages that decode the bytes seen alike, the first of the list
+ * above in the winner's family (DOS, Windows) is named. Each pointer may
+ * be NULL; the names are static. KALVO_OK, or
  * KALVO_GUESS_UNSURE with *page "CP437", *language "" and *margin 0, or
  * KALVO_ERR_ARGUMENT (likewise) for a NULL g. */
 KALVO_API int kalvo_guess_result(const kalvo_guess *g, const char **page, const char **language,
