@@ -35,6 +35,7 @@ from collections import Counter
 
 import cldr_text
 import model
+from c_source import OFFSET, literal, u16_literal, upper_words
 
 FLOOR_BITS = 19
 # The least cost of a pair with a symbol or a letter outside the alphabet,
@@ -42,8 +43,6 @@ FLOOR_BITS = 19
 # language writes them.
 ODD_COST = 40
 SYMBOL_COST = 46
-OFFSET = 35  # a value v is stored as the character v + 35
-PER_LINE = 96
 MAX_LINES = 240
 
 
@@ -92,34 +91,6 @@ def costs_of(train, alphabet, pieces, known):
                 cost = max(cost, ODD_COST)
             out.append(0 if a == b == model.BOUNDARY else min(63, cost))
     return out
-
-
-def literal(values):
-    """Source lines of a string literal of values (each below 92)."""
-    text = "".join(chr(v + OFFSET) for v in values)
-    lines = []
-    for i in range(0, len(text), PER_LINE):
-        chunk = text[i:i + PER_LINE].replace("\\", "\\\\").replace("?", "\\?")
-        lines.append('    "' + chunk + '"')
-    return lines
-
-
-def u16_literal(chars):
-    out = []
-    for c in chars:
-        if c.isprintable() and c not in '"\\' and c != "\u00a0":
-            out.append(c)
-        else:
-            out.append("\\u%04x" % ord(c))
-    return 'u"' + "".join(out) + '"'
-
-
-def upper_words(chars):
-    words = [0, 0, 0, 0]
-    for i, c in enumerate(chars):
-        if c.isupper():
-            words[i // 32] |= 1 << (i % 32)
-    return ", ".join("0x%08xu" % w for w in words)
 
 
 def main():
