@@ -208,7 +208,8 @@ KALVO_API int kalvo_guess_add(kalvo_guess *g, const void *bytes, size_t len);
  * a name that iconv and Python know), *language the ISO 639-1 code of the
  * language they read most like ("es", "ru"), *margin how much likelier the
  * page is than the likeliest page that would decode them differently, in
- * bits (log2 of the ratio, at most 9999): 0 is a tie, below 8 a weak guess.
+ * bits (log2 of the ratio, at most 9999): 0 a tie or less than a bit apart,
+ * below 8 a weak guess.
  * Of the pages that decode the bytes seen alike, the first of the list
  * above in the winner's family (DOS, Windows) is named. Each pointer may
  * be NULL; the names are static. KALVO_OK, or
