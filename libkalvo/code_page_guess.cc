@@ -21,7 +21,7 @@ using namespace kalvo;
 constexpr int kAsciiKinds = 27;
 
 struct kalvo_guess {
-  int64_t cost[kGuessPairs];  // of each pair (guess_pairs) for the other pairs of bytes
+  int64_t cost[kGuessPairs];  // per pair (guess_pairs), of the bytes side by side beyond ASCII
   // How often each pair of ASCII characters (a boundary or a letter a-z,
   // either case: kAsciiKinds kinds) stands side by side, in the texts with a
   // byte above 127 and in the ASCII texts; they are costed per language
