@@ -6,7 +6,8 @@
 # time over the listing's and its peak RSS; kalvo-import beside the export,
 # reading back the big file's JSON Lines (and CSV) into a memory file; a
 # durable batch of the public API writing 1,000 small files beside cp -r and
-# sync -f of the same files. Then the Python module (bench/python_bench.py).
+# sync -f of the same files. Then the Python module (bench/python_bench.py),
+# and the code-page guess beside the export.
 #
 #   bench/run.sh            the full measurement (a few minutes)
 #   bench/run.sh --quick    small inputs and few runs: checks that it all works
@@ -283,6 +284,50 @@ if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import panda
     "$inputs/BIG.MEM" "$runs"
 else
   echo "(the Python module is not built: install pybind11-dev and python3-pandas to measure it)"
+fi
+# The code-page guess: its accuracy on a corpus of held-out CLDR text
+# (tools/code_pages/accuracy.py), then on one file of twelve texts of that
+# corpus: its time beside the export's (the file many times over, in one
+# run each) and its instructions (guess_corpus with the file, less without)
+# beside the export's.
+echo
+echo "kalvo_guess (the code page of a file) beside kalvo-export"
+if [ "$(dpkg-query -W -f='${Status}' unicode-cldr-core 2>/dev/null)" = "install ok installed" ]; then
+  cmake --build "$build" -j --target guess_corpus >/dev/null
+  guess=$build/bench/guess_corpus
+  guess_files=100
+  [ $quick = 1 ] && guess_files=10
+  guess_out=$results/guess.accuracy
+  guess_met=yes
+  /usr/bin/python3 "$root/tools/code_pages/accuracy.py" "$guess" $guess_files >"$guess_out" ||
+    guess_met=NO
+  cat "$guess_out"
+  /usr/bin/python3 "$root/tools/code_pages/accuracy.py" --sample >"$results/guess.sample"
+  "$guess" --mem "$results/GUESS.MEM" <"$results/guess.sample"
+  # The same file of twelve texts, guessed and exported $few times over.
+  mkdir -p "$results/guess_files"
+  for ((i = 1; i <= few; ++i)); do
+    cp "$results/GUESS.MEM" "$results/guess_files/G$i.MEM"
+    cat "$results/guess.sample"
+  done >"$results/guess.many"
+  for ((i = 0; i < runs; ++i)); do
+    measure x_guess "$results/guess_files" "$export" -e CP850 --format=jsonl G*.MEM
+  done
+  guess_ns=$("$guess" <"$results/guess.many" | awk '/^#/ { print $2 }')
+  guess_us=$(awk -v ns="$guess_ns" 'BEGIN { printf "%.1f", ns / 1000 }')
+  export_us=$(awk -v t="$(median x_guess)" -v n=$few 'BEGIN { printf "%.1f", t / n }')
+  g_one=$(instructions g_one "$guess" <"$results/guess.sample")
+  g_none=$(instructions g_none "$guess" </dev/null)
+  x_one=$(instructions x_one "$export" -e CP850 --format=jsonl "$results/GUESS.MEM")
+  echo
+  row comparison kalvo_guess kalvo-export ratio goal met
+  row "time per file, that file $few times" "$guess_us us" "$export_us us" \
+    "$(ratio "$guess_us" "$export_us")" "< 1" "$(met "$guess_us" "$export_us")"
+  row "instructions, one file of twelve texts" "$((g_one - g_none))" "$x_one" \
+    "$(ratio $((g_one - g_none)) "$x_one")" "< 1" "$(met $((g_one - g_none)) "$x_one")"
+  row "accuracy goals" "" "" "" "all met" "$guess_met"
+else
+  echo "(unicode-cldr-core is not installed: tools/prerequisites.sh install bench)"
 fi
 [ $quick = 1 ] && echo "(--quick: small inputs; the figures only show that the measurement runs)"
 

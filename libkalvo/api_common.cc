@@ -13,6 +13,8 @@ const char* kalvo_strerror(int status) {
       return "success";
     case KALVO_END:
       return "end of file";
+    case KALVO_GUESS_UNSURE:
+      return "too little evidence to guess the code page";
     case KALVO_ERR_OPEN:
       return "cannot open file";
     case KALVO_ERR_READ:

@@ -14,6 +14,8 @@ if(NOT kalvo_header_version MATCHES "\"${PROJECT_VERSION}\"")
                       "but project() says ${PROJECT_VERSION}")
 endif()
 
+# The tables of the code-page guess, made by tools/code_pages/build_tables.py.
+include(${CMAKE_CURRENT_SOURCE_DIR}/code_pages/code_page_tables.cmake)
 set(kalvo_api_sources
   api_batch.cc
   api_common.cc
@@ -26,6 +28,9 @@ set(kalvo_api_sources
   api_put_variables.cc
   api_var.cc
   api_writer.cc
+  code_page_frames.cc
+  code_page_guess.cc
+  ${kalvo_code_page_sources}
   ${api_platform_sources})
 add_library(kalvo_api OBJECT ${kalvo_api_sources})
 target_include_directories(kalvo_api PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include

@@ -260,6 +260,58 @@ KALVO_API double kalvo_day_number(int year, int month, int day);
  * (+inf and NaN); a fraction is dropped. out may not be NULL. */
 KALVO_API void kalvo_date_text(double day_number, char out[10]);
 
+/* ---- Guessing the code page ------------------------------------------
+ * Since 1.2. A file does not say which code page its texts are in. A guess
+ * takes the stored bytes of the texts and names of one file, in any order,
+ * and weighs how well each page's decoding of them reads in the languages
+ * that the page serves: every pair of adjacent characters of the texts that
+ * have a byte above 127, scored by tables learnt from text in each language
+ * (texts of ASCII alone read alike in every page: they only tell which
+ * language of the Latin script a file is in). Box-drawing characters that
+ * join into frames count for the DOS pages that have them. The pages:
+ * "CP437", "CP850", "CP865", "CP852", "CP857", "CP866", "CP737" (DOS),
+ * "CP1252", "CP1250", "CP1251", "CP1253" (Windows) and "KOI8-R". The
+ * scores are integers: the same bytes give the same answer on every host.
+ * A guess holds no more than its scores: it allocates once, in
+ * kalvo_guess_new, never per text. */
+
+typedef struct kalvo_guess kalvo_guess;
+
+/* Since 1.2. The status of kalvo_guess_result when the texts tell too
+ * little: no byte above 127 (ASCII reads alike in every page). Callers then
+ * use CP437 and should say so. */
+enum { KALVO_GUESS_UNSURE = 2 };
+
+/* Since 1.2. A new guess with nothing added, to be freed with
+ * kalvo_guess_free. KALVO_ERR_NOMEM, or KALVO_ERR_ARGUMENT for a NULL out
+ * (*out is NULL on failure). */
+KALVO_API int kalvo_guess_new(kalvo_guess **out);
+
+/* Since 1.2. Adds one text or name: its len stored bytes, which stand
+ * between boundaries (as spaces would), not joined to the texts before and
+ * after. KALVO_ERR_ARGUMENT for a NULL g, or NULL bytes with len above 0. */
+KALVO_API int kalvo_guess_add(kalvo_guess *g, const void *bytes, size_t len);
+
+/* Since 1.2. The page of the texts added so far: *page its name (as above,
+ * a name that iconv and Python know), *language the ISO 639-1 code of the
+ * language they read most like ("es", "ru"), *margin how much likelier the
+ * page is than the likeliest page that would decode them differently, in
+ * bits (log2 of the ratio, at most 9999): 0 a tie or less than a bit apart,
+ * below 8 a weak guess.
+ * Of the pages that decode the bytes seen alike, the first of the list
+ * above in the winner's family (DOS, Windows) is named. Each pointer may
+ * be NULL; the names are static. KALVO_OK, or
+ * KALVO_GUESS_UNSURE with *page "CP437", *language "" and *margin 0, or
+ * KALVO_ERR_ARGUMENT (likewise) for a NULL g. */
+KALVO_API int kalvo_guess_result(const kalvo_guess *g, const char **page, const char **language,
+                                 int *margin);
+
+/* Since 1.2. Empties the guess for the next file. NULL is allowed. */
+KALVO_API void kalvo_guess_reset(kalvo_guess *g);
+
+/* Since 1.2. Frees the guess. NULL is allowed. */
+KALVO_API void kalvo_guess_free(kalvo_guess *g);
+
 /* ---- Writing ----------------------------------------------------------
  * A writer takes variables one after another and ends with kalvo_commit
  * (the output is complete) or kalvo_abort (it is dropped). A put that fails

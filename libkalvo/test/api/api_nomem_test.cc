@@ -56,4 +56,32 @@ TEST(ApiNoMemory, EveryHandleAllocationFailsCleanly) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A guess allocates once, when it is made: adding texts and asking for the
+// page allocate nothing.
+TEST(ApiNoMemory, AGuessAllocatesOnlyWhenMade) {
+  kalvo_guess* g = nullptr;
+  ASSERT_EQ(kalvo_guess_new(&g), KALVO_OK);
+  kalvo_guess* none = g;
+  g_fail_allocations = true;
+  int made = kalvo_guess_new(&none);
+  int added = KALVO_OK;
+  for (int i = 0; i < 100; ++i) {
+    if (added == KALVO_OK)
+      added = kalvo_guess_add(g,
+                              "Espa\xa4"
+                              "a",
+                              6);
+  }
+  const char* page = nullptr;
+  int result = kalvo_guess_result(g, &page, nullptr, nullptr);
+  kalvo_guess_reset(g);
+  g_fail_allocations = false;
+  EXPECT_EQ(made, KALVO_ERR_NOMEM);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(added, KALVO_OK);
+  EXPECT_EQ(result, KALVO_OK);
+  EXPECT_STREQ(page, "CP437");
+  kalvo_guess_free(g);
+}
+
 }  // namespace
