@@ -122,6 +122,9 @@ int export_main(const std::vector<Word>& words) {
   writer_init(w, options, page, out, options.format == Format::kCsv ? kLineEnd : "\n");
   writer_start(w);
   int status = export_files(w, options.files, options.strict);
+  // Patterns that chose nothing are most likely mistyped.
+  if (!options.variables.empty() && !w.selected_any)
+    print_error("warning: --variables matched no variable");
   writer_finish(w);
   bool written = out_flush(out);
   if (!written) {

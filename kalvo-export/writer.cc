@@ -85,7 +85,9 @@ void set_plain_tail(Writer& w, bool raw) {
 }
 
 void selected_variable(Writer& w, const Variable& v) {
-  if (selected(w, v)) w.format_variable(w, v);
+  if (!selected(w, v)) return;
+  w.selected_any = true;
+  w.format_variable(w, v);
 }
 
 }  // namespace
@@ -128,6 +130,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   w.page = &page;
   w.files = 0;
   w.variables = 0;
+  w.selected_any = false;
 }
 
 void writer_init(Writer& w, Format format, const CodePage& page, std::string_view table,

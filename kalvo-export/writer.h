@@ -75,6 +75,7 @@ struct Writer {
   const CodePage* page = nullptr;         // for matching the names
   std::size_t files = 0;                  // files begun
   std::size_t variables = 0;              // variables written in the current file
+  bool selected_any = false;              // --variables chose a variable of some file
 };
 
 // Sets the writer up for the options; the code page (which must outlive w)

@@ -133,9 +133,11 @@ TEST(Copy, OptionsWorkAsInTheOtherDialects) {
   const std::string head = "SET client_encoding TO 'UTF8';\nBEGIN;\n";
   const std::string tail = "\\.\nCOMMIT;\n";
   std::string create = create_statement(export_memfile(f, {"--format=sql"}));
+  const std::string none = "kalvo-export: warning: --variables matched no variable\n";
   const struct {
     std::vector<std::string> args;
     std::string sql;
+    std::string err = "";
   } cases[] = {
       {{"--no-create"}, head + kCopyHead + "T.MEM\t1" + num + "T.MEM\t2" + logical + tail},
       {{"--drop-table", "--table=t2"},
@@ -144,9 +146,9 @@ TEST(Copy, OptionsWorkAsInTheOtherDialects) {
       {{"--variables=N*", "--round", "--no-create"},
        head + kCopyHead + "T.MEM\t1\tNUM\tN\t12\t2\t\\N\t57498697.65\t\\N\t\\N\t\\N\t\\N\tf\n" +
            tail},
-      {{"--variables=nothing", "--no-create"}, head + kCopyHead + tail},
+      {{"--variables=nothing", "--no-create"}, head + kCopyHead + tail, none},
   };
-  for (const auto& c : cases) EXPECT_EQ(export_copy(f, c.args), c.sql) << c.args[0];
+  for (const auto& c : cases) EXPECT_EQ(export_copy(f, c.args, c.err), c.sql) << c.args[0];
 
   // Each file's rows start with its title.
   TempDir dir;

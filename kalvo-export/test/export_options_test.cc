@@ -103,8 +103,11 @@ TEST(ExportOptions, VariablesMatchTheirNamesAsFileNamesMatch) {
   const std::vector<std::string> names = {"TOTAL", "TAX", "CUSTNAME", "T", "T_2", "\xc3\x84RGER"};
   for (const auto& c : cases) {
     std::vector<std::string> got, want;
+    // Patterns that choose nothing draw a warning.
+    std::string warning =
+        c.positions.empty() ? "kalvo-export: warning: --variables matched no variable\n" : "";
     for (const auto& r :
-         parse_jsonl(export_memfile(file, {"-f", "jsonl", "--variables=" + c.patterns})))
+         parse_jsonl(export_memfile(file, {"-f", "jsonl", "--variables=" + c.patterns}, warning)))
       got.push_back(r["name"]);
     for (std::size_t i = 0; i < c.positions.size(); i += 2)
       want.push_back(names[static_cast<std::size_t>(c.positions[i] - '1')]);
@@ -113,6 +116,35 @@ TEST(ExportOptions, VariablesMatchTheirNamesAsFileNamesMatch) {
   // The SQL keeps each variable's position in its file.
   std::string sql = export_memfile(file, {"-f", "sql", "--variables=CUST*"});
   EXPECT_NE(sql.find("('T.MEM', 3, 'CUSTNAME'"), std::string::npos) << sql;
+}
+
+// A file over 1 MiB (what several processors may share out) with
+// --variables: the JSON parses and the SQL loads, whether some variables
+// are chosen or none.
+TEST(ExportOptions, VariablesOfABigFileGiveValidJsonAndSql) {
+  std::string file;
+  for (int i = 0; i < 40000; ++i) add_numeric(file, i % 1000 == 0 ? "PICK" : "SKIP", i);
+  ASSERT_GT(file.size(), 1u << 20);
+  TempDir dir;
+  dir.put("BIG.MEM", file);
+  for (std::string pattern : {"PICK", "NONE"}) {
+    std::size_t want = pattern == "PICK" ? 40 : 0;
+    RunResult json = run_export(dir.str(), {"--variables=" + pattern, "big"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    nlohmann::json doc = nlohmann::json::parse(json.out);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["variables"].size(), want) << pattern;
+    RunOptions to_file;
+    to_file.stdout_to = StdoutTo::kFile;
+    to_file.stdout_file = "big.sql";
+    RunResult sql = run_export(dir.str(), {"-f", "sql", "--variables=" + pattern, "big"}, to_file);
+    EXPECT_EQ(sql.status, 0) << sql.err;
+    RunResult loaded = run_program(
+        {"/usr/bin/sqlite3", ":memory:", "-cmd", ".read big.sql", "SELECT count(*) FROM memvars"},
+        dir.str());
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, std::to_string(want) + "\n") << pattern << loaded.err;
+  }
 }
 
 // Of several --format options the last decides, tsv's tab too; the SQL
