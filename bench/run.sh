@@ -95,11 +95,14 @@ if [ "$x_lines" != "$big" ]; then
   exit 1
 fi
 formats=(json jsonl csv sql)
-# What the import reads: the export of the big file.
+# What the import reads: the export of the big file; and the batch's small
+# files exported with --raw, which kalvo-import --directory writes back.
 if [ $have_import = 1 ]; then
   for f in jsonl csv; do
     [ -f "$inputs/BIG.$f" ] || "$export" --format=$f BIG.MEM >"$inputs/BIG.$f"
   done
+  batch_jsonl=$build/inputs-batch-$batch/all.jsonl
+  (cd "$batch_src" && "$export" -f jsonl --raw ./*.mem) >"$batch_jsonl"
 fi
 
 # measure NAME DIR COMMAND...: one timed run; appends its microseconds to
@@ -191,6 +194,16 @@ for ((i = 0; i < runs; ++i)); do
     fi
     rm -rf "$to"
   done
+  # kalvo-import --directory of the same files, beside the same copies.
+  if [ $have_import = 1 ]; then
+    to=$(mktemp -d "$build/batch-out-XXXXXX")
+    measure import_dir "$build" "$import" --directory "$to" "$batch_jsonl"
+    if ! diff -r "$batch_src" "$to" >/dev/null; then
+      echo "the files kalvo-import --directory wrote differ from their sources" >&2
+      exit 1
+    fi
+    rm -rf "$to"
+  fi
 done
 
 echo "== counting instructions (callgrind)"
@@ -275,6 +288,15 @@ r=$(pair_ratio batch copy)
 row "min / median / max" "$(spread batch)" "$(spread copy)" "" "" ""
 row "every file byte-identical, median of the pairs" "$(ms "$(median batch)")" \
   "$(ms "$(median copy)")" "$r" "<= 1.5" "$(met "$r" 1.5)"
+if [ $have_import = 1 ]; then
+  echo
+  echo "kalvo-import --directory (one durable batch) beside cp -r + sync -f: $batch files"
+  row comparison import "cp + sync" ratio goal met
+  r=$(pair_ratio import_dir copy)
+  row "min / median / max" "$(spread import_dir)" "$(spread copy)" "" "" ""
+  row "every file byte-identical, median of the pairs" "$(ms "$(median import_dir)")" \
+    "$(ms "$(median copy)")" "$r" "<= 1.5" "$(met "$r" 1.5)"
+fi
 
 # The Python module (when it is built: it needs pybind11-dev and pandas).
 if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import pandas' 2>/dev/null; then
