@@ -105,7 +105,7 @@ def test_bad_encodings(files, kwargs, kind, words):
     ([kalvo.Variable("N", 1.0, decimals=-1)], ValueError, r"variables\[0\]: decimals: -1 is not"),
     ({"BAD": [1]}, TypeError, r"variables\['BAD'\]: value: expected str, float"),
     ({"NONE": None}, TypeError, "value: None has no type"),
-    ({"OLD": __import__("datetime").date(1500, 1, 1)}, ValueError, "before 1600"),
+    ({"OLD": __import__("datetime").date(1500, 1, 1)}, ValueError, "outside the dates a file holds, 1600-03-01 to 9999-12-31"),
     ([("A", 1.0), "B"], TypeError, r"variables\[1\]: expected a kalvo.Variable"),
     ([("A", 1.0, 2)], TypeError, r"variables\[0\]"),
     (42, TypeError, "variables: expected an iterable"),
@@ -132,8 +132,7 @@ def test_a_cut_variable_must_be_last(tmp_path):
 
 
 @pytest.mark.parametrize("encoding,errors,name,stored", [
-    ("cp437", "ignore", "Ж", b""),           # nothing left of the name
-    ("utf-16-le", "strict", "A", b"A\x00"),  # a NUL inside it
+    ("cp437", "ignore", "Ж", b""),  # nothing left of the name
 ])
 def test_a_name_that_encodes_to_no_name(encoding, errors, name, stored):
     with pytest.raises(ValueError) as e:

@@ -55,10 +55,9 @@ def test_an_edited_value_is_written_as_typed_and_keeps_the_header(tmp_path, stor
     kalvo.write(path, [v.replace(value=new)])
     w, = kalvo.read(path)
     assert w.value == back and w.type == v.type and w.name == v.name
-    kept = [i for i in range(32) if not (16 <= i < 18 and v.type == "C")]
-    assert [w.header[i] for i in kept] == [v.header[i] for i in kept]
-    if v.type == "C":
-        assert w.width == len(new) and w.raw == new.encode() + b"\0"
+    assert w.header == v.header and w.width == v.width
+    if v.type == "C":  # a shorter text keeps its width
+        assert w.raw == new.encode().ljust(v.width + 1, b"\0")
 
 
 def test_a_renamed_variable_gets_its_new_name_and_keeps_its_bytes(tmp_path):
