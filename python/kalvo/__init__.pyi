@@ -98,7 +98,7 @@ def write(
         Mapping[str, Union[_Value, int]],
         Any,
     ],
-    encoding: str = ...,
+    encoding: Optional[str] = ...,
     tail: Optional[bytes] = ...,
     errors: str = ...,
 ) -> None: ...

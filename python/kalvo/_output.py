@@ -64,7 +64,7 @@ def _is_frame(obj):
     return type(obj).__name__ == "DataFrame" and hasattr(obj, "columns") and hasattr(obj, "attrs")
 
 
-def write(path, variables, encoding="cp437", tail=None, errors="strict"):
+def write(path, variables, encoding=None, tail=None, errors="strict"):
     """Writes a memory file: atomically, through the library's writer.
 
     path is a path (the file appears there only once it is complete; a failed
@@ -91,10 +91,11 @@ def write(path, variables, encoding="cp437", tail=None, errors="strict"):
     file, MemoryError when memory runs out, and kalvo.Error for any other
     failure of the library.
     """
-    _codec(encoding, errors)
     if _is_frame(variables):
         from ._frame_write import write_frame
         return write_frame(path, variables, encoding=encoding, tail=tail, errors=errors)
+    encoding = "cp437" if encoding is None else encoding  # a frame's: its own
+    _codec(encoding, errors)
     if tail is None:
         def tail():
             return getattr(variables, "tail", None) or b""

@@ -65,7 +65,7 @@ def _infer(value):
 
 def _checked_value(type_, value, cut):
     """The value as a Variable holds it, or TypeError naming it."""
-    if value is None and (cut or type_ not in "CNL"):
+    if value is None and (cut or type_ not in ("C", "N", "L")):
         return None
     wrong = TypeError(f"value: a {type_} variable takes {_TAKES.get(type_, 'None')}, not "
                       f"{type(value).__name__}")
@@ -111,7 +111,7 @@ def _defaults(type_, value):
         return _text_fields(len(value) + 1 if value is not None else 1)
     if type_ == "N":
         return (10, 0) if isinstance(value, numbers.Integral) else (10, 2)
-    if type_ in "DL":
+    if type_ in ("D", "L"):
         return 1, 0
     return 0, 0
 
@@ -139,7 +139,7 @@ def _type_letter(type_, stored):
         return 0  # a NUL type byte
     if len(type_) != 1 or not 0 < ord(type_) < 0x80:
         raise ValueError(f"type: {type_!r} is not one ASCII letter")
-    if stored is None and type_ not in "CNDL":
+    if stored is None and type_ not in ("C", "N", "D", "L"):
         raise ValueError(f"type: a {type_!r} variable has no value to write; give its header "
                          f"and raw bytes")
     return ord(type_)

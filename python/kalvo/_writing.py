@@ -70,7 +70,7 @@ def _rebuilt(v, name, encoding, errors):
     the stored header bytes kept except for the fields that changed."""
     header = bytearray(v.header)
     stored = _stored(v.header, v.raw, encoding)
-    if v.type not in "CNDL":
+    if v.type not in ("C", "N", "D", "L"):
         fresh, raw = bytearray(32), v.raw
         fresh[:len(name)] = name
     else:

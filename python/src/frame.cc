@@ -101,6 +101,9 @@ struct Columns {
       }
       ++taken;
     }
+    // The end may be known already, so that a chunk that ends with the file
+    // carries its tail.
+    if (r.pos == r.batch.size() && r.at_end) return py::make_tuple(taken, py::bytes(r.tail));
     return py::make_tuple(taken, py::none());
   }
 

@@ -4,6 +4,8 @@ nothing printed, and a failed write leaves its target as it was."""
 import errno
 import io
 import os
+import threading
+import time
 
 import kalvo
 import pytest
@@ -244,3 +246,32 @@ def test_a_failure_inside_the_iterable_aborts_the_write(tmp_path):
 def test_kalvo_error_is_the_modules_own():
     assert issubclass(kalvo.Error, Exception) and not issubclass(kalvo.Error, OSError)
     assert kalvo.Error.__module__ == "kalvo" and kalvo.Error.__doc__
+
+
+def test_a_negative_readinto_is_a_value_error_naming_it():
+    class Bad(io.RawIOBase):
+        def readable(self):
+            return True
+
+        def readinto(self, b):
+            return -1
+
+    with pytest.raises(ValueError, match=r"source: readinto\(\) returned -1"):
+        kalvo.read(Bad())
+
+
+def test_a_fifo_whose_writer_comes_later_is_read(tmp_path):
+    fifo = tmp_path / "F.MEM"
+    os.mkfifo(fifo)
+    data = num(b"A", 1.0) + b"\x1a"
+
+    def late():
+        time.sleep(0.5)
+        with open(fifo, "wb") as f:
+            f.write(data)
+
+    writer = threading.Thread(target=late)
+    writer.start()
+    vs = kalvo.read(fifo)  # the open waits without the GIL, so the writer runs
+    writer.join()
+    assert [v.value for v in vs] == [1.0] and vs.tail == b"\x1a"

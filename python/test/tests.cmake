@@ -11,10 +11,10 @@ if(kalvo_no_pytest)
 endif()
 execute_process(COMMAND ${KALVO_PYTHON} -c "import pandas"
                 RESULT_VARIABLE kalvo_no_pandas OUTPUT_QUIET ERROR_QUIET)
-set(kalvo_python_tests api errors frame memory roundtrip values)
+set(kalvo_python_tests api errors frame frames memory roundtrip values)
 if(kalvo_no_pandas)
   kalvo_missing_package(python3-pandas "the Python module's read_frame tests")
-  list(REMOVE_ITEM kalvo_python_tests frame)
+  list(REMOVE_ITEM kalvo_python_tests frame frames)
 endif()
 # In the sanitizer builds the module is instrumented and the interpreter is
 # not: the sanitizer runtime is preloaded into it, and leaks are not looked
