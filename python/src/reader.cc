@@ -72,7 +72,6 @@ void check_open(int status, int e, const py::object& filename) {
 }
 
 }  // namespace
-
 std::unique_ptr<Reader> open_path(const std::string& path, py::object filename, Decoder dec) {
   auto self = std::make_unique<Reader>();
   self->filename = std::move(filename);
@@ -89,7 +88,6 @@ std::unique_ptr<Reader> open_path(const std::string& path, py::object filename, 
 }
 
 namespace {
-
 Reader* open_file(py::object source, py::object filename, const py::list& table,
                   py::object fallback) {
   auto self = std::make_unique<Reader>();
@@ -205,7 +203,6 @@ void close(Reader& self) {
 }
 
 }  // namespace
-
 void bind_reader(py::module_& m) {
   py::class_<Reader>(m, "Reader",
                      R"(The variables of one memory file, as they are asked for (kalvo.open()).
