@@ -5,11 +5,12 @@ against what is stored."""
 import datetime
 import io
 import math
+import subprocess
 
 import kalvo
 import pytest
 
-from conftest import char, date, export_records, header, logical, num
+from conftest import char, date, export_records, header, logical, num, program
 
 
 def expected(record):
@@ -69,8 +70,25 @@ def test_an_undefined_byte_follows_the_errors_handler(tmp_path):
         kalvo.read(path, encoding="cp1251", errors="strict")
 
 
-# What kalvo-export refuses as not single-byte is refused here too; the
-# tests of test_frame.py ask the export itself.
+# Code pages that both Python and the platform's converter name: the
+# module accepts those that kalvo-export accepts.
+@pytest.mark.parametrize("encoding", [
+    "CP437", "cp850", "ISO-8859-1", "CP1251", "KOI8-R", "MACINTOSH", "ASCII", "CP1125",
+    "IBM437", "windows-1252", "UTF-8", "UTF-16", "UTF-7", "SHIFT_JIS", "CP932", "GBK", "BIG5"])
+def test_the_code_pages_that_the_export_accepts(tmp_path, encoding):
+    path = tmp_path / "A.MEM"
+    path.write_bytes(char(b"T", b"x"))
+    export = subprocess.run([program("KALVO_EXPORT"), f"--encoding={encoding}", str(path)],
+                            capture_output=True)
+    try:
+        kalvo.read(path, encoding=encoding)
+        accepted = True
+    except ValueError:
+        accepted = False
+    assert accepted == (export.returncode == 0), export.stderr
+
+
+# What kalvo-export refuses as not single-byte is refused here too.
 @pytest.mark.parametrize("encoding", ["utf-8", "utf-16", "shift_jis", "hz", "utf-7", "cp932",
                                       "raw_unicode_escape"])
 def test_only_single_byte_code_pages(tmp_path, encoding):
