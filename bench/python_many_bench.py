@@ -102,7 +102,7 @@ def dask_group_by(folder, runs):
     first = None
     for workers in (1, 2, 4):
         with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                                      host="127.0.0.1", dashboard_address=None) as cluster, \
+                                      host="127.0.0.1", dashboard_address=":0") as cluster, \
                 distributed.Client(cluster):
             def group_by():
                 frame = kalvo.dask.read_frame(pattern, usecols=["V0*"])
