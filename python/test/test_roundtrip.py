@@ -168,3 +168,14 @@ def test_a_ten_byte_name_and_a_sink_that_takes_a_few_bytes_at_a_time():
     kalvo.write(sink, {"TENLETTERS": "x" * 200})
     v, = kalvo.read(io.BytesIO(bytes(sink.data)))
     assert (v.name, v.value) == ("TENLETTERS", "x" * 200) and len(sink.data) == 32 + 201
+
+
+def test_dates_from_the_first_day_of_the_calendar():
+    out = io.BytesIO()
+    kalvo.write(out, {"FIRST": datetime.date(1600, 3, 1), "DT": datetime.datetime(1990, 1, 2, 3)})
+    assert [v.value for v in kalvo.read(io.BytesIO(out.getvalue()))] == [
+        datetime.date(1600, 3, 1), datetime.date(1990, 1, 2)]
+    # Read back, an earlier day would be a day number, not the date written.
+    with pytest.raises(ValueError, match="1600-02-29 is outside the dates a file holds, "
+                                         "1600-03-01 to 9999-12-31"):
+        kalvo.write(io.BytesIO(), {"EARLY": datetime.date(1600, 2, 29)})
