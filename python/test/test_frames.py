@@ -125,3 +125,12 @@ def test_a_long_text_frame_row_and_the_frame_source_check(tmp_path):
     assert kalvo.read_frame(path).value[0] == "y" * 5000
     with pytest.raises(TypeError, match="usecols"):
         kalvo.read_frame(path, usecols=3)
+
+
+def test_usecols_leaves_the_other_texts_undecoded(tmp_path):
+    path = tmp_path / "U.MEM"
+    path.write_bytes(char(b"BAD", b"a\x98b") + char(b"GOOD", b"ok"))  # 0x98: none in cp1251
+    frame = kalvo.read_frame(path, encoding="cp1251", errors="strict", usecols=["GOOD"])
+    assert frame.value.tolist() == ["ok"]
+    with pytest.raises(UnicodeDecodeError):
+        kalvo.read_frame(path, encoding="cp1251", errors="strict")
