@@ -304,6 +304,9 @@ if [ -f "$build/python/kalvo/__init__.py" ] && /usr/bin/python3 -c 'import panda
     { cat "$build/python-build.log"; exit 1; }
   PYTHONPATH=$build/python /usr/bin/python3 "$root/bench/python_bench.py" "$export" \
     "$inputs/BIG.MEM" "$runs"
+  # Many files: read_frame and write of 1,000, and Dask's group-by of 4,000.
+  PYTHONPATH=$build/python /usr/bin/python3 "$root/bench/python_many_bench.py" \
+    "$build/python-many" "$runs"
 else
   echo "(the Python module is not built: install pybind11-dev and python3-pandas to measure it)"
 fi

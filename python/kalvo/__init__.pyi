@@ -1,13 +1,15 @@
 # Type stubs of the kalvo module (PEP 561: py.typed beside them).
 import datetime
 import os
-from typing import IO, Any, Iterable, Iterator, Mapping, Optional, Tuple, Union
+from typing import IO, Any, Callable, Iterable, Iterator, Mapping, Optional, Sequence, Tuple, Union
 
 __version__: str
 __all__: list[str]
 
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
-_Source = Union[_Path, IO[bytes], Any]
+_Source = Union[_Path, IO[bytes], bytearray, memoryview, Any]
+_FrameSource = Union[_Source, bytes, Sequence[_Source]]
+_UseCols = Union[str, Sequence[str], Callable[[str], bool], None]
 _Value = Union[str, float, bool, datetime.date, None]
 
 class Error(Exception):
@@ -71,14 +73,32 @@ class Reader(Iterator[Variable]):
 def open(source: _Source, encoding: str = ..., errors: str = ...) -> Reader: ...
 def read(source: _Source, encoding: str = ..., errors: str = ...) -> VariableList: ...
 def read_frame(
-    source: _Source, encoding: str = ..., errors: str = ..., dates: str = ...
+    source: _FrameSource,
+    encoding: str = ...,
+    errors: str = ...,
+    dates: str = ...,
+    usecols: _UseCols = ...,
+    nrows: Optional[int] = ...,
+    chunksize: Optional[int] = ...,
+    typed: bool = ...,
+    raw: bool = ...,
 ) -> Any: ...
+def write_frame(
+    path: Union[_Path, IO[bytes], Any, None],
+    frame: Any,
+    encoding: Optional[str] = ...,
+    tail: Optional[bytes] = ...,
+    errors: str = ...,
+    directory: Optional[_Path] = ...,
+) -> None: ...
 def write(
     path: Union[_Path, IO[bytes], Any],
     variables: Union[
-        Iterable[Union[Variable, Tuple[str, Union[_Value, int]]]], Mapping[str, Union[_Value, int]]
+        Iterable[Union[Variable, Tuple[str, Union[_Value, int]]]],
+        Mapping[str, Union[_Value, int]],
+        Any,
     ],
-    encoding: str = ...,
+    encoding: Optional[str] = ...,
     tail: Optional[bytes] = ...,
     errors: str = ...,
 ) -> None: ...

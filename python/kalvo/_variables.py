@@ -1,14 +1,17 @@
-"""What kalvo.Variable() checks and infers, Variable.replace(), and how
-write() puts each variable through the library's writer."""
+"""What kalvo.Variable() checks and infers, and Variable.replace(): the
+value a variable holds, and the width and decimals it is written with."""
 
 import datetime
 import io
 import numbers
+import sys
 
 from . import _kalvo
-from . import _BLANK_DATE, _NAME_FIELD, _TYPE_BYTE, _WIDTH_DECIMALS, _codec
+from ._codec import _codec
 
 _MAX_NAME = 10  # what the writer's typed puts take; a stored name may have 11
+_FIRST_DAY = datetime.date(1600, 3, 1)  # before it, every reader gives a day number
+_RANGE = "1600-03-01 to 9999-12-31"
 
 
 def _stored(header, raw, encoding="latin-1", errors="replace"):
@@ -21,14 +24,38 @@ def _stored(header, raw, encoding="latin-1", errors="replace"):
     return found[0]
 
 
+def _numpy_scalar(value, name):
+    numpy = sys.modules.get("numpy")
+    return numpy is not None and isinstance(value, getattr(numpy, name))
+
+
+def _logical(value):
+    return isinstance(value, bool) or _numpy_scalar(value, "bool_")
+
+
+def _date(value):
+    """A date (datetime.date, a datetime, pandas.Timestamp, numpy.datetime64)
+    as a datetime.date, the blank date (NaT) as None; else value itself."""
+    if _numpy_scalar(value, "datetime64"):
+        day = value.astype("datetime64[D]").item()
+        if day is not None and not isinstance(day, datetime.date):
+            raise ValueError(f"value: {value} is outside the dates a file holds, {_RANGE}")
+        return day
+    if isinstance(value, datetime.date):
+        if value != value:  # pandas.NaT, a datetime that is no date: the blank date
+            return None
+        return value.date() if isinstance(value, datetime.datetime) else value
+    return value
+
+
 def _infer(value):
-    if isinstance(value, bool):
+    if _logical(value):
         return "L"
     if isinstance(value, numbers.Real):
         return "N"
     if isinstance(value, str):
         return "C"
-    if isinstance(value, datetime.date):
+    if isinstance(value, datetime.date) or _numpy_scalar(value, "datetime64"):
         return "D"
     if value is None:
         raise TypeError("value: None has no type; give type= (type='D' is the blank date)")
@@ -38,28 +65,32 @@ def _infer(value):
 
 def _checked_value(type_, value, cut):
     """The value as a Variable holds it, or TypeError naming it."""
-    if value is None and (cut or type_ not in "CNL"):
+    if value is None and (cut or type_ not in ("C", "N", "L")):
         return None
     wrong = TypeError(f"value: a {type_} variable takes {_TAKES.get(type_, 'None')}, not "
                       f"{type(value).__name__}")
     if type_ == "C":
         if not isinstance(value, str):
             raise wrong
-        return value
+        return str(value)
     if type_ == "N":
-        if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        if _logical(value) or not isinstance(value, numbers.Real):
             raise wrong
         return float(value)
     if type_ == "L":
-        if not isinstance(value, bool):
+        if not _logical(value):
             raise wrong
-        return value
+        return bool(value)
     if type_ == "D":
-        if isinstance(value, datetime.datetime):
-            return value.date()
-        if isinstance(value, datetime.date):
-            return value
-        if isinstance(value, numbers.Real) and not isinstance(value, bool):
+        day = _date(value)
+        if isinstance(day, datetime.date):
+            if day < _FIRST_DAY:
+                raise ValueError(f"value: {day} is outside the dates a file holds, {_RANGE}; "
+                                 f"give an earlier day as its day number (a float)")
+            return day
+        if day is None:
+            return None
+        if isinstance(value, numbers.Real) and not _logical(value):
             return float(value)
         raise wrong
     raise wrong
@@ -69,24 +100,59 @@ _TAKES = {"C": "str", "N": "float or int", "L": "bool",
           "D": "datetime.date, None (blank) or a day number"}
 
 
+def _text_fields(length):
+    """The width and decimals of a C value of length stored bytes."""
+    return (length & 0xFF) - 1, length >> 8
+
+
 def _defaults(type_, value):
     """The width and decimals that the writer stores, as the listing shows them."""
     if type_ == "C":
-        stored = len(value) + 1 if value is not None else 1
-        return (stored & 0xFF) - 1, stored >> 8
+        return _text_fields(len(value) + 1 if value is not None else 1)
     if type_ == "N":
         return (10, 0) if isinstance(value, numbers.Integral) else (10, 2)
-    if type_ in "DL":
+    if type_ in ("D", "L"):
         return 1, 0
     return 0, 0
 
 
 def _byte_field(value, argument):
-    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+    if _logical(value) or not isinstance(value, numbers.Integral):
         raise TypeError(f"{argument}: expected int, not {type(value).__name__}")
     if not -1 <= value <= 255:
         raise ValueError(f"{argument}: {value} is not from 0 to 255")
     return int(value)
+
+
+def _grown(width, decimals, text):
+    """A C value's width and decimals: as given while the text fits in its
+    stored length (a text as long as it needs no NUL), else as long as the
+    text and its NUL."""
+    length = decimals * 256 + width + 1
+    return _text_fields(len(text) + 1) if length < len(text) else (width, decimals)
+
+
+def _type_letter(type_, stored):
+    if not isinstance(type_, str):
+        raise TypeError(f"type: expected a one-letter str, not {type(type_).__name__}")
+    if type_ == "" and stored is not None:
+        return 0  # a NUL type byte
+    if len(type_) != 1 or not 0 < ord(type_) < 0x80:
+        raise ValueError(f"type: {type_!r} is not one ASCII letter")
+    if stored is None and type_ not in ("C", "N", "D", "L"):
+        raise ValueError(f"type: a {type_!r} variable has no value to write; give its header "
+                         f"and raw bytes")
+    return ord(type_)
+
+
+def _stored_bytes(header, raw):
+    for argument, given in (("header", header), ("raw", raw)):
+        if not isinstance(given, (bytes, bytearray)):
+            raise TypeError(f"{argument}: expected bytes, not {type(given).__name__}")
+    header, raw = bytes(header), bytes(raw)
+    if len(header) != 32:
+        raise ValueError(f"header: {len(header)} bytes, not 32")
+    return header, raw, _stored(header, raw)
 
 
 def _variable_fields(name, value, type_, width, decimals, header, raw):
@@ -97,136 +163,37 @@ def _variable_fields(name, value, type_, width, decimals, header, raw):
         raise ValueError(f"name: {name!r} is empty or holds a NUL")
     stored = None
     if header is not None or raw is not None:
-        for argument, given in (("header", header), ("raw", raw)):
-            if not isinstance(given, (bytes, bytearray)):
-                raise TypeError(f"{argument}: expected bytes, not {type(given).__name__}")
-        header, raw = bytes(header), bytes(raw)
-        if len(header) != 32:
-            raise ValueError(f"header: {len(header)} bytes, not 32")
-        stored = _stored(header, raw)
+        header, raw, stored = _stored_bytes(header, raw)
     if len(name) > (11 if stored else _MAX_NAME):
         raise ValueError(f"name: {name!r} is longer than {_MAX_NAME} characters")
+    if stored is not None and stored.cut and value is None and type_ in (None, stored.type):
+        value = stored.value  # the stored value (a cut text's too)
     if type_ is None:
         type_ = stored.type if stored and value is None else _infer(value)
-    if not isinstance(type_, str):
-        raise TypeError(f"type: expected a one-letter str, not {type(type_).__name__}")
-    if len(type_) != 1 or not 0 < ord(type_) < 0x80:
-        raise ValueError(f"type: {type_!r} is not one ASCII letter")
-    if stored is None and type_ not in "CNDL":
-        raise ValueError(f"type: a {type_!r} variable has no value to write; give its header "
-                         f"and raw bytes")
-    cut = bool(stored and stored.cut and value is None and stored.type == type_)
+    letter = _type_letter(type_, stored)
+    type_ = chr(letter) if letter else ""
+    same_stored = stored is not None and stored.type == type_
+    cut = bool(same_stored and stored.cut and _checked_value(type_, value, True) == stored.value)
     given, value = value, _checked_value(type_, value, cut)
-    keep = stored and stored.type == type_ and (type_ != "C" or stored.value == value)
-    default = (stored.width, stored.decimals) if keep else _defaults(type_, given)
+    default = (stored.width, stored.decimals) if same_stored else _defaults(type_, given)
     width = default[0] if width is None else _byte_field(width, "width")
     decimals = default[1] if decimals is None else _byte_field(decimals, "decimals")
-    return name, ord(type_), width, decimals, value, cut, header, raw
+    if type_ == "C" and not cut:
+        width, decimals = _grown(max(width, -1), decimals, value)
+    return name, letter, width, decimals, value, cut, header, raw
 
 
 def _replace(self, **changes):
     """A copy with the given fields changed (name, value, type, width,
-    decimals); it keeps the stored header and raw bytes, and write() rebuilds
-    the value bytes from the new value."""
+    decimals); it keeps the stored header and raw bytes, and write() writes
+    the fields that changed: a text edited shorter keeps its width, one that
+    outgrows it grows it, an edited width or decimals is written."""
     unknown = set(changes) - {"name", "value", "type", "width", "decimals"}
     if unknown:
         raise TypeError(f"replace() got unexpected fields: {', '.join(sorted(unknown))}")
-    same = "type" not in changes and "value" not in changes
-    if self.type == "C" and changes.get("value", self.value) == self.value:
-        same = same or changes.get("type", "C") == "C"
     fields = {"name": self.name, "value": self.value, "type": self.type,
               "header": self.header, "raw": self.raw}
-    if same:
+    if changes.get("type", self.type) == self.type:
         fields.update(width=self.width, decimals=self.decimals)
     fields.update(changes)
     return _kalvo.Variable(fields.pop("name"), fields.pop("value"), **fields)
-
-
-def _encoded(text, encoding, errors, argument):
-    try:
-        return text.encode(encoding, errors)
-    except UnicodeEncodeError as e:
-        raise ValueError(f"{argument}: {text!r} cannot be written in {encoding}: {e.reason} "
-                         f"({text[e.start:e.end]!r})") from None
-
-
-def _put_typed(writer, v, name, encoding, errors):
-    if v.type == "C":
-        writer.put_text(name, _encoded(v.value, encoding, errors, "value"))
-    elif v.type == "N":
-        writer.put_number(name, v.value, v.width, v.decimals)
-    elif v.type == "L":
-        writer.put_logical(name, v.value)
-    else:
-        day = v.value
-        if day is None:
-            day = _BLANK_DATE
-        elif isinstance(day, datetime.date):
-            day = _kalvo.day_number(day.year, day.month, day.day)
-            if day == 0:
-                raise ValueError(f"value: {v.value} is before 1600-01-01")
-        writer.put_date(name, day)
-
-
-def _rebuilt(v, name, encoding, errors):
-    """The header and value of an edited variable: the value bytes afresh,
-    the stored header bytes kept except for the fields that changed."""
-    header = bytearray(v.header)
-    stored = _stored(v.header, v.raw, encoding)
-    if v.type not in "CNDL":
-        fresh_header, raw = bytearray(32), v.raw
-        fresh_header[:len(name)] = name
-    else:
-        buf = io.BytesIO()
-        writer = _kalvo.Writer._to_file(buf, None)
-        _put_typed(writer, v, name, encoding, errors)
-        writer.commit()
-        fresh = _stored(buf.getvalue()[:32], buf.getvalue()[32:])
-        fresh_header, raw = fresh.header, fresh.raw
-    if stored.name != v.name:
-        header[_NAME_FIELD] = fresh_header[_NAME_FIELD]
-    if stored.type != v.type:
-        header[_TYPE_BYTE] = fresh_header[_TYPE_BYTE]
-    if stored.type != v.type or v.type in "CN":
-        header[_WIDTH_DECIMALS] = fresh_header[_WIDTH_DECIMALS]
-    return bytes(header), raw
-
-
-def _put(writer, v, encoding, errors):
-    if v._as_read or v.header is not None and _stored(v.header, v.raw, encoding) == v:
-        writer.put_raw(v.header, v.raw)
-        return
-    name = _encoded(v.name, encoding, errors, "name")
-    if v.header is not None:
-        writer.put_raw(*_rebuilt(v, name, encoding, errors))
-        return
-    if len(name) > _MAX_NAME:
-        raise ValueError(f"name: {v.name!r} is {len(name)} bytes in {encoding}; at most "
-                         f"{_MAX_NAME}")
-    _put_typed(writer, v, name, encoding, errors)
-
-
-def _items(variables):
-    if isinstance(variables, dict):
-        for name, value in variables.items():
-            yield f"variables[{name!r}]", lambda n=name, v=value: _kalvo.Variable(n, v)
-        return
-    if isinstance(variables, (str, bytes)) or not hasattr(variables, "__iter__"):
-        raise TypeError(f"variables: expected an iterable of kalvo.Variable or (name, value) "
-                        f"pairs, or a dict, not {type(variables).__name__}")
-    for i, item in enumerate(variables):
-        if isinstance(item, _kalvo.Variable):
-            yield f"variables[{i}]", lambda v=item: v
-        elif isinstance(item, tuple) and len(item) == 2:
-            yield f"variables[{i}]", lambda p=item: _kalvo.Variable(*p)
-        else:
-            raise TypeError(f"variables[{i}]: expected a kalvo.Variable or a (name, value) "
-                            f"pair, not {type(item).__name__}")
-
-
-def _write_variables(writer, variables, encoding, errors):
-    for label, make in _items(variables):
-        try:
-            _put(writer, make(), encoding, errors)
-        except (TypeError, ValueError) as e:
-            raise (TypeError if isinstance(e, TypeError) else ValueError)(f"{label}: {e}") from None

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "binding.h"
+#include "reader.h"
 
 namespace kalvo_py {
 
@@ -81,4 +82,5 @@ PYBIND11_MODULE(_kalvo, m) {
   bind_variable(m);
   bind_reader(m);
   bind_writer(m);
+  bind_columns(m);
 }

@@ -71,11 +71,11 @@ void check_open(int status, int e, const py::object& filename) {
   raise_status(status, "open");
 }
 
-Reader* open_path(const std::string& path, py::object filename, const py::list& table,
-                  py::object fallback) {
+}  // namespace
+std::unique_ptr<Reader> open_path(const std::string& path, py::object filename, Decoder dec) {
   auto self = std::make_unique<Reader>();
-  self->filename = filename;
-  self->dec = make_decoder(table, std::move(fallback));
+  self->filename = std::move(filename);
+  self->dec = std::move(dec);
   int status, e;
   {
     py::gil_scoped_release nogil;
@@ -83,10 +83,11 @@ Reader* open_path(const std::string& path, py::object filename, const py::list& 
     status = kalvo_open(path.c_str(), &self->r);
     e = errno;
   }
-  check_open(status, e, filename);
-  return self.release();
+  check_open(status, e, self->filename);
+  return self;
 }
 
+namespace {
 Reader* open_file(py::object source, py::object filename, const py::list& table,
                   py::object fallback) {
   auto self = std::make_unique<Reader>();
@@ -95,6 +96,23 @@ Reader* open_file(py::object source, py::object filename, const py::list& table,
   self->use_readinto = py::hasattr(self->source, "readinto");
   self->dec = make_decoder(table, std::move(fallback));
   int status = kalvo_open_callback(read_callback, self.get(), &self->r);
+  check_open(status, 0, filename);
+  return self.release();
+}
+
+// The bytes of a buffer (bytes, bytearray, memoryview), read where they
+// are: the reader holds the buffer, so that a bytearray cannot be resized
+// under it.
+Reader* open_buffer(const py::buffer& data, py::object filename, const py::list& table,
+                    py::object fallback) {
+  auto self = std::make_unique<Reader>();
+  self->filename = filename;
+  self->dec = make_decoder(table, std::move(fallback));
+  self->memory = std::make_unique<py::buffer_info>(data.request());
+  const py::buffer_info& b = *self->memory;
+  if (b.ndim != 1 || b.itemsize != 1 || b.strides[0] != 1)
+    fail(PyExc_ValueError, "source: expected a contiguous buffer of bytes");
+  int status = kalvo_open_memory(b.ptr, static_cast<std::size_t>(b.size), &self->r);
   check_open(status, 0, filename);
   return self.release();
 }
@@ -185,14 +203,21 @@ void close(Reader& self) {
 }
 
 }  // namespace
-
 void bind_reader(py::module_& m) {
   py::class_<Reader>(m, "Reader",
                      R"(The variables of one memory file, as they are asked for (kalvo.open()).
 An iterator of kalvo.Variable and a context manager (the with block's end or
 close() closes the file), in constant memory. tail: see the property.)")
-      .def_static("_from_path", &open_path, py::arg("path"), py::arg("filename"), py::arg("table"),
-                  py::arg("fallback"))
+      .def_static(
+          "_from_path",
+          [](const std::string& path, py::object filename, const py::list& table,
+             py::object fallback) {
+            return open_path(path, std::move(filename), make_decoder(table, std::move(fallback)))
+                .release();
+          },
+          py::arg("path"), py::arg("filename"), py::arg("table"), py::arg("fallback"))
+      .def_static("_from_buffer", &open_buffer, py::arg("data"), py::arg("filename"),
+                  py::arg("table"), py::arg("fallback"))
       .def_static("_from_file", &open_file, py::arg("source"), py::arg("filename"),
                   py::arg("table"), py::arg("fallback"))
       .def("__iter__", [](py::object self) { return self; })
@@ -216,12 +241,10 @@ close() closes the file), in constant memory. tail: see the property.)")
             return py::bytes(self.tail);
           },
           "The trailing bytes after the last variable once the end is reached, else None.")
-      .def("_read_all",
-           [](Reader& self, py::list out) {
-             while (const Entry* e = next_entry(self))
-               out.append(py::cast(entry_variable(*e, self.arena.data(), self.dec)));
-           })
-      .def("_columns", &read_columns);
+      .def("_read_all", [](Reader& self, py::list out) {
+        while (const Entry* e = next_entry(self))
+          out.append(py::cast(entry_variable(*e, self.arena.data(), self.dec)));
+      });
 }
 
 }  // namespace kalvo_py

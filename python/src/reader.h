@@ -3,6 +3,7 @@
 #ifndef KALVO_PYTHON_READER_H_
 #define KALVO_PYTHON_READER_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Reader {
   int status = KALVO_OK, os_error = 0;
   std::optional<py::error_already_set> source_error;
   std::string tail;
+  std::unique_ptr<py::buffer_info> memory;  // the bytes of kalvo_open_memory
 
   ~Reader() { kalvo_close(r); }
 };
@@ -33,10 +35,12 @@ struct Reader {
 // variables before it are handed out.
 const Entry* next_entry(Reader& self);
 
-// Every variable left, as the columns of kalvo.read_frame: numpy object
-// arrays of names, types and values, int64 widths and decimals and bool
-// cuts as bytes.
-py::tuple read_columns(Reader& self);
+// A reader of the file at path (FileNotFoundError and the like when it
+// cannot be opened).
+std::unique_ptr<Reader> open_path(const std::string& path, py::object filename, Decoder dec);
+
+// The type kalvo._kalvo.Columns, which builds read_frame's columns.
+void bind_columns(py::module_& m);
 
 }  // namespace kalvo_py
 

@@ -78,19 +78,21 @@ py::object Decoder::decode(const char* data, std::size_t len) const {
   return steal(s);
 }
 
+// A NUL type byte is the empty string, as the export gives it.
 py::object letter(int type) {
   static PyObject* letters[128] = {};
   type &= 0x7F;
+  if (type == 0) return py::str("");
   if (letters[type] == nullptr) letters[type] = PyUnicode_FromOrdinal(type);
   if (letters[type] == nullptr) throw py::error_already_set();
   return py::reinterpret_borrow<py::object>(letters[type]);
 }
 
 py::object entry_value(const Entry& e, const char* arena, const Decoder& dec) {
+  // A cut text keeps the bytes that are there, as the export gives them.
+  if (e.type == 'C') return dec.decode(arena + e.raw_offset, e.text_len);
   if (e.cut) return py::none();
   switch (e.type) {
-    case 'C':
-      return dec.decode(arena + e.raw_offset, e.text_len);
     case 'N':
       return steal(PyFloat_FromDouble(e.number));
     case 'D':
@@ -134,8 +136,9 @@ bytes; kalvo.write puts those back unchanged unless the value was changed
 Attributes: name (str), type (one letter), width, decimals (int, as the
 listing shows them), value (str for C; float for N; bool for L; for D a
 datetime.date, None for the blank date, or the day number as a float
-outside the calendar; None for other types and cut values), cut (bool: the
-file ends inside the value), header (the 32 stored bytes, or None), raw (the
+outside the calendar; None for other types and cut values, but a cut C
+value is the text that is there), cut (bool: the file ends inside the
+value), header (the 32 stored bytes, or None), raw (the
 stored value bytes present, or None).)")
       .def(py::init([](py::object name, py::object value, py::object type, py::object width,
                        py::object decimals, py::object header, py::object raw) {
@@ -162,7 +165,7 @@ stored value bytes present, or None).)")
       .def_readonly("name", &Variable::name, "The name (str), decoded from the code page.")
       .def_property_readonly(
           "type", [](const Variable& v) { return letter(v.type); },
-          "The type letter: 'C', 'N', 'D', 'L' or any other.")
+          "The type letter: 'C', 'N', 'D', 'L' or any other; '' for a NUL type byte.")
       .def_readonly("width", &Variable::width, "The width, as the listing shows it.")
       .def_readonly("decimals", &Variable::decimals, "The decimals, as the listing shows them.")
       .def_readonly("value", &Variable::value, "The typed value (see the class).")

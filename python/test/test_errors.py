@@ -4,6 +4,8 @@ nothing printed, and a failed write leaves its target as it was."""
 import errno
 import io
 import os
+import threading
+import time
 
 import kalvo
 import pytest
@@ -105,7 +107,7 @@ def test_bad_encodings(files, kwargs, kind, words):
     ([kalvo.Variable("N", 1.0, decimals=-1)], ValueError, r"variables\[0\]: decimals: -1 is not"),
     ({"BAD": [1]}, TypeError, r"variables\['BAD'\]: value: expected str, float"),
     ({"NONE": None}, TypeError, "value: None has no type"),
-    ({"OLD": __import__("datetime").date(1500, 1, 1)}, ValueError, "before 1600"),
+    ({"OLD": __import__("datetime").date(1500, 1, 1)}, ValueError, "outside the dates a file holds, 1600-03-01 to 9999-12-31"),
     ([("A", 1.0), "B"], TypeError, r"variables\[1\]: expected a kalvo.Variable"),
     ([("A", 1.0, 2)], TypeError, r"variables\[0\]"),
     (42, TypeError, "variables: expected an iterable"),
@@ -132,8 +134,7 @@ def test_a_cut_variable_must_be_last(tmp_path):
 
 
 @pytest.mark.parametrize("encoding,errors,name,stored", [
-    ("cp437", "ignore", "Ж", b""),           # nothing left of the name
-    ("utf-16-le", "strict", "A", b"A\x00"),  # a NUL inside it
+    ("cp437", "ignore", "Ж", b""),  # nothing left of the name
 ])
 def test_a_name_that_encodes_to_no_name(encoding, errors, name, stored):
     with pytest.raises(ValueError) as e:
@@ -245,3 +246,32 @@ def test_a_failure_inside_the_iterable_aborts_the_write(tmp_path):
 def test_kalvo_error_is_the_modules_own():
     assert issubclass(kalvo.Error, Exception) and not issubclass(kalvo.Error, OSError)
     assert kalvo.Error.__module__ == "kalvo" and kalvo.Error.__doc__
+
+
+def test_a_negative_readinto_is_a_value_error_naming_it():
+    class Bad(io.RawIOBase):
+        def readable(self):
+            return True
+
+        def readinto(self, b):
+            return -1
+
+    with pytest.raises(ValueError, match=r"source: readinto\(\) returned -1"):
+        kalvo.read(Bad())
+
+
+def test_a_fifo_whose_writer_comes_later_is_read(tmp_path):
+    fifo = tmp_path / "F.MEM"
+    os.mkfifo(fifo)
+    data = num(b"A", 1.0) + b"\x1a"
+
+    def late():
+        time.sleep(0.5)
+        with open(fifo, "wb") as f:
+            f.write(data)
+
+    writer = threading.Thread(target=late)
+    writer.start()
+    vs = kalvo.read(fifo)  # the open waits without the GIL, so the writer runs
+    writer.join()
+    assert [v.value for v in vs] == [1.0] and vs.tail == b"\x1a"

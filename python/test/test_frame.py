@@ -13,14 +13,16 @@ import pytest
 def test_columns_dtypes_and_values(files):
     frame = kalvo.read_frame(files["ALLTYPES.MEM"])
     variables = kalvo.read(files["ALLTYPES.MEM"])
-    assert list(frame.columns) == ["name", "type", "width", "decimals", "value", "cut"]
+    assert list(frame.columns) == ["name", "type", "width", "decimals", "value", "cut",
+                                   "header", "raw"]
     assert [str(t) for t in frame.dtypes] == ["object", "object", "int64", "int64", "object",
-                                             "bool"]
+                                             "bool", "object", "object"]
     assert len(frame) == len(variables) > 10
     for row, v in zip(frame.itertuples(index=False), variables):
         assert (row.name, row.type, row.width, row.decimals, row.cut) == (
             v.name, v.type, v.width, v.decimals, v.cut)
         assert row.value is v.value or row.value == v.value, v.name
+        assert (row.header, row.raw) == (v.header, v.raw)
     assert frame.loc[frame.name == "LEAPDAY", "value"].item() == datetime.date(2000, 2, 29)
 
 

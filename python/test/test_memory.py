@@ -1,6 +1,7 @@
 """kalvo.open streams: memory stays flat over a file of a million variables,
 and the GIL is released while the library reads."""
 
+import importlib.util
 import os
 import subprocess
 import sys
@@ -24,17 +25,19 @@ import resource, sys, kalvo
 def peak(): return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 with kalvo.open(sys.argv[1]) as r:  # warm up on a few variables
     next(r)
+{warm}
 before = peak()
 n = 0
-with kalvo.{how}(sys.argv[1]) as r:
-    for v in r:
-        n += 1
+for v in {how}:
+    n += {count}
 print(n, peak() - before)
 """
 
 
-def run_peak(path, how="open"):
-    out = subprocess.run([sys.executable, "-c", PEAK.format(how=how), str(path)], check=True,
+def run_peak(path, how="kalvo.open(sys.argv[1])", count="1"):
+    warm = "next(iter(kalvo.read_frame(sys.argv[1], chunksize=2)))" if "frame" in how else ""
+    code = PEAK.format(how=how, count=count, warm=warm)
+    out = subprocess.run([sys.executable, "-c", code, str(path)], check=True,
                          capture_output=True, text=True, env=os.environ)
     count, grown = out.stdout.split()
     return int(count), int(grown)
@@ -46,6 +49,20 @@ def test_open_keeps_peak_rss_flat_over_a_million_variables(tmp_path):
     count, grown = run_peak(path)
     assert count == 1_000_000
     assert grown < 10 * MiB, f"peak RSS grew by {grown / MiB:.1f} MiB"
+
+
+def test_open_and_chunks_keep_peak_rss_flat_over_long_texts(tmp_path):
+    path = tmp_path / "LONG.MEM"
+    with open(path, "wb") as f:
+        for i in range(1500):
+            f.write(char(b"T%d" % i, bytes([0x41 + i % 26]) * 40000))
+    ways = [("kalvo.open(sys.argv[1])", "1")]
+    if importlib.util.find_spec("pandas") is not None:
+        ways.append(("kalvo.read_frame(sys.argv[1], chunksize=8)", "len(v)"))
+    for how, count in ways:
+        n, grown = run_peak(path, how, count)
+        assert n == 1500
+        assert grown < 10 * MiB, f"{how}: peak RSS grew by {grown / MiB:.1f} MiB"
 
 
 def test_the_gil_is_released_while_a_fifo_is_read(tmp_path):

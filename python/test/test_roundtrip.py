@@ -8,7 +8,7 @@ import math
 import kalvo
 import pytest
 
-from conftest import char, date, header, num
+from conftest import char, date, header, logical, num
 
 
 def test_write_of_read_is_byte_identical(files, tmp_path):
@@ -55,10 +55,9 @@ def test_an_edited_value_is_written_as_typed_and_keeps_the_header(tmp_path, stor
     kalvo.write(path, [v.replace(value=new)])
     w, = kalvo.read(path)
     assert w.value == back and w.type == v.type and w.name == v.name
-    kept = [i for i in range(32) if not (16 <= i < 18 and v.type == "C")]
-    assert [w.header[i] for i in kept] == [v.header[i] for i in kept]
-    if v.type == "C":
-        assert w.width == len(new) and w.raw == new.encode() + b"\0"
+    assert w.header == v.header and w.width == v.width
+    if v.type == "C":  # a shorter text keeps its width
+        assert w.raw == new.encode().ljust(v.width + 1, b"\0")
 
 
 def test_a_renamed_variable_gets_its_new_name_and_keeps_its_bytes(tmp_path):
@@ -96,3 +95,87 @@ def test_a_replace_that_changes_nothing_is_copied_raw(files, tmp_path):
     assert not any(v._as_read for v in same)
     kalvo.write(tmp_path / "S.MEM", same, tail=vs.tail)
     assert (tmp_path / "S.MEM").read_bytes() == files["ALLTYPES.MEM"].read_bytes()
+
+
+WIDTHS = [  # stored variable, replace(), width and decimals read back, raw read back
+    (char(b"NAME", b"Smith & Co", 21), {"value": "Smith"}, (20, 0), b"Smith".ljust(21, b"\0")),
+    (char(b"NAME", b"Smith", 6), {"value": "Smith & Co"}, (10, 0), b"Smith & Co\0"),
+    (char(b"NAME", b"abc", 4), {"value": "abcd"}, (3, 0), b"abcd"),  # fits without its NUL
+    (char(b"NAME", b"Smith", 6), {"width": 30}, (30, 0), b"Smith".ljust(31, b"\0")),
+    (num(b"TOTAL", 1.5, 10, 2), {"width": 30, "decimals": 4}, (30, 4), None),
+    (date(b"DUE", 2447893.0), {"width": 5}, (5, 0), None),
+    (logical(b"OK", 1), {"decimals": 3}, (1, 3), None),
+]
+
+
+@pytest.mark.parametrize("stored,change,fields,raw", WIDTHS)
+def test_the_width_rules_of_an_edit(tmp_path, stored, change, fields, raw):
+    path = tmp_path / "W.MEM"
+    path.write_bytes(stored)
+    v, = kalvo.read(path)
+    edited = v.replace(**change)
+    kalvo.write(path, [edited])
+    w, = kalvo.read(path)
+    assert (w.width, w.decimals) == (edited.width, edited.decimals) == fields
+    assert w.value == edited.value and w.header[18:] == v.header[18:]
+    assert w.raw == (v.raw if raw is None else raw)
+
+
+@pytest.mark.parametrize("variable,fields,raw", [
+    (kalvo.Variable("W", "x", width=20), (20, 0), b"x".ljust(21, b"\0")),
+    (kalvo.Variable("W", "long text", width=3), (9, 0), b"long text\0"),  # it grows
+    (kalvo.Variable("D", datetime.date(1990, 1, 1), width=8), (8, 0), None),
+    (kalvo.Variable("L", True, width=1, decimals=2), (1, 2), b"\x01"),
+])
+def test_a_hand_made_variable_is_written_with_the_width_it_reports(variable, fields, raw):
+    out = io.BytesIO()
+    kalvo.write(out, [variable])
+    v, = kalvo.read(io.BytesIO(out.getvalue()))
+    assert (variable.width, variable.decimals) == (v.width, v.decimals) == fields
+    assert v.value == variable.value and (raw is None or v.raw == raw)
+
+
+def test_the_tail_of_a_reader_survives(files, tmp_path):
+    out = tmp_path / "O.MEM"
+    with kalvo.open(files["SAMPLE.MEM"]) as reader:
+        kalvo.write(out, reader)
+    assert out.read_bytes() == files["SAMPLE.MEM"].read_bytes()
+
+
+def test_a_cut_text_and_a_nul_type_letter_come_back(tmp_path):
+    data = header(b"ZERO", 0x00, 4, 0) + char(b"TEXT", b"partial text")[:36]
+    v0, v1 = kalvo.read(io.BytesIO(data))
+    assert (v0.type, v1.value, v1.cut) == ("", "part", True)
+    out = io.BytesIO()
+    kalvo.write(out, [v0.replace(name="NUL"), v1.replace(name="TEXT")], tail=b"")
+    w0, w1 = kalvo.read(io.BytesIO(out.getvalue()))
+    assert (w0.name, w0.type, w1.value, w1.cut) == ("NUL", "", "part", True)
+
+
+def test_a_ten_byte_name_and_a_sink_that_takes_a_few_bytes_at_a_time():
+    class Slow(io.RawIOBase):
+        def __init__(self):
+            self.data = bytearray()
+
+        def writable(self):
+            return True
+
+        def write(self, b):
+            self.data += bytes(b)[:3]
+            return min(3, len(b))
+
+    sink = Slow()
+    kalvo.write(sink, {"TENLETTERS": "x" * 200})
+    v, = kalvo.read(io.BytesIO(bytes(sink.data)))
+    assert (v.name, v.value) == ("TENLETTERS", "x" * 200) and len(sink.data) == 32 + 201
+
+
+def test_dates_from_the_first_day_of_the_calendar():
+    out = io.BytesIO()
+    kalvo.write(out, {"FIRST": datetime.date(1600, 3, 1), "DT": datetime.datetime(1990, 1, 2, 3)})
+    assert [v.value for v in kalvo.read(io.BytesIO(out.getvalue()))] == [
+        datetime.date(1600, 3, 1), datetime.date(1990, 1, 2)]
+    # Read back, an earlier day would be a day number, not the date written.
+    with pytest.raises(ValueError, match="1600-02-29 is outside the dates a file holds, "
+                                         "1600-03-01 to 9999-12-31"):
+        kalvo.write(io.BytesIO(), {"EARLY": datetime.date(1600, 2, 29)})

@@ -3,18 +3,20 @@ files, in several code pages, and the date kinds, cut values and odd types
 against what is stored."""
 
 import datetime
+import io
 import math
+import subprocess
 
 import kalvo
 import pytest
 
-from conftest import char, date, export_records, header, logical, num
+from conftest import char, date, export_records, header, logical, num, program
 
 
 def expected(record):
     """The value kalvo.Variable should hold for an export record."""
     value, kind = record["value"], record["type"]
-    if record.get("cut"):
+    if record.get("cut") and kind != "C":
         return None
     if kind == "N":
         return float(record["text"]) if value is None else float(value)
@@ -43,12 +45,9 @@ def test_every_file_reads_as_the_export_records_it(files, encoding):
         for v, r in zip(variables, records):
             where = f"{name}: {r['name']}"
             assert (v.name, v.type, v.width, v.decimals) == (
-                r["name"], r["type"] or "\0", r["width"], r["decimals"]), where
+                r["name"], r["type"], r["width"], r["decimals"]), where
             assert v.cut == bool(r.get("cut")), where
             assert same(v.value, expected(r)), f"{where}: {v.value!r}"
-            if v.cut and v.type == "C":
-                # The export keeps the partial text; the variable keeps its bytes.
-                assert v.raw.split(b"\0")[0].decode(encoding, "replace") == r["value"], where
             checked += 1
     assert checked > 3000
 
@@ -71,10 +70,34 @@ def test_an_undefined_byte_follows_the_errors_handler(tmp_path):
         kalvo.read(path, encoding="cp1251", errors="strict")
 
 
-def test_a_multibyte_codec_decodes_whole_texts(tmp_path):
+# Code pages that both Python and the platform's converter name: the
+# module accepts those that kalvo-export accepts.
+@pytest.mark.parametrize("encoding", [
+    "CP437", "cp850", "ISO-8859-1", "CP1251", "KOI8-R", "MACINTOSH", "ASCII", "CP1125",
+    "IBM437", "windows-1252", "UTF-8", "UTF-16", "UTF-7", "SHIFT_JIS", "CP932", "GBK", "BIG5"])
+def test_the_code_pages_that_the_export_accepts(tmp_path, encoding):
+    path = tmp_path / "A.MEM"
+    path.write_bytes(char(b"T", b"x"))
+    export = subprocess.run([program("KALVO_EXPORT"), f"--encoding={encoding}", str(path)],
+                            capture_output=True)
+    try:
+        kalvo.read(path, encoding=encoding)
+        accepted = True
+    except ValueError:
+        accepted = False
+    assert accepted == (export.returncode == 0), export.stderr
+
+
+# What kalvo-export refuses as not single-byte is refused here too.
+@pytest.mark.parametrize("encoding", ["utf-8", "utf-16", "shift_jis", "hz", "utf-7", "cp932",
+                                      "raw_unicode_escape"])
+def test_only_single_byte_code_pages(tmp_path, encoding):
     path = tmp_path / "U.MEM"
     path.write_bytes(char(b"T", "één".encode("utf-8")))
-    assert kalvo.read(path, encoding="utf-8")[0].value == "één"
+    with pytest.raises(ValueError, match=f"encoding: '{encoding}' is not a single-byte code page"):
+        kalvo.read(path, encoding=encoding)
+    with pytest.raises(ValueError, match="not a single-byte"):
+        kalvo.write(io.BytesIO(), {"A": 1.0}, encoding=encoding)
 
 
 DATES = [  # stored day number, the value
@@ -126,7 +149,8 @@ def test_a_cut_value_is_none_and_ends_the_file(files, name, kind):
     vs = kalvo.read(files[name])
     *whole, last = vs
     assert [v.cut for v in whole] == [False, False] and last.cut and last.type == kind
-    assert last.value is None and vs.tail == b""
+    # A cut text is the text that is there, as the export gives it.
+    assert last.value == ("part" if kind == "C" else None) and vs.tail == b""
     assert len(last.raw) == files[name].stat().st_size - 32 * 3 - 8 - 5
 
 

@@ -1,7 +1,8 @@
 # The module's pytest tests, one CTest test per file. They import the built
 # module (PYTHONPATH), and compare with kalvo-export's records for files that
 # make_examples and make_sweep write. Without pytest they are left out and
-# missing_package.python3-pytest fails; without pandas only test_frame.py is.
+# missing_package.python3-pytest fails; without pandas test_frame.py and
+# test_frames.py are, without Dask test_dask.py.
 # pytest exits 5 when it collected no test, which CTest counts as a failure.
 execute_process(COMMAND ${KALVO_PYTHON} -c "import pytest"
                 RESULT_VARIABLE kalvo_no_pytest OUTPUT_QUIET ERROR_QUIET)
@@ -11,10 +12,17 @@ if(kalvo_no_pytest)
 endif()
 execute_process(COMMAND ${KALVO_PYTHON} -c "import pandas"
                 RESULT_VARIABLE kalvo_no_pandas OUTPUT_QUIET ERROR_QUIET)
-set(kalvo_python_tests api errors frame memory roundtrip values)
+set(kalvo_python_tests api errors frame frames memory roundtrip values)
 if(kalvo_no_pandas)
   kalvo_missing_package(python3-pandas "the Python module's read_frame tests")
-  list(REMOVE_ITEM kalvo_python_tests frame)
+  list(REMOVE_ITEM kalvo_python_tests frame frames)
+endif()
+execute_process(COMMAND ${KALVO_PYTHON} -c "import dask.dataframe, distributed"
+                RESULT_VARIABLE kalvo_no_dask OUTPUT_QUIET ERROR_QUIET)
+if(NOT kalvo_no_pandas AND NOT kalvo_no_dask)
+  list(APPEND kalvo_python_tests dask)
+elseif(NOT kalvo_no_pandas)
+  kalvo_missing_package(python3-distributed "the Python module's kalvo.dask tests")
 endif()
 # In the sanitizer builds the module is instrumented and the interpreter is
 # not: the sanitizer runtime is preloaded into it, and leaks are not looked
