@@ -76,15 +76,16 @@ def many_files(folder, runs):
     def write_all():
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
-        for p, vs in data.items():
-            kalvo.write(os.path.join(out, os.path.basename(p)), vs)
+        with kalvo.Batch() as batch:
+            for p, vs in data.items():
+                kalvo.write(os.path.join(out, os.path.basename(p)), vs, batch=batch)
 
     def copy_all():
         shutil.rmtree(out + ".cp", ignore_errors=True)
         subprocess.run(["cp", "-r", os.path.dirname(paths[0]), out + ".cp"], check=True)
         subprocess.run(["sync", "-f", out + ".cp"], check=True)
 
-    ratio_row("kalvo.write of 1,000 files / cp -r + sync -f", median_ms(write_all, runs),
+    ratio_row("kalvo.write of 1,000 files in a Batch / cp -r + sync -f", median_ms(write_all, runs),
               median_ms(copy_all, runs), 1.5)
 
 

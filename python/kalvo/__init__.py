@@ -24,12 +24,12 @@ from . import _kalvo
 from ._frame import read_frame
 from ._frame_write import write_frame
 from ._kalvo import Error, Reader, Variable
-from ._output import write
+from ._output import Batch, write
 from ._reading import VariableList, open, read
 from ._variables import _replace, _variable_fields  # noqa: F401 (the extension calls it)
 
 __version__ = _kalvo.__version__
-__all__ = ["Error", "Reader", "Variable", "VariableList", "open", "read", "read_frame", "write",
+__all__ = ["Batch", "Error", "Reader", "Variable", "VariableList", "open", "read", "read_frame", "write",
            "write_frame"]
 
 _replace.__name__, _replace.__qualname__ = "replace", "Variable.replace"

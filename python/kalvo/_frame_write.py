@@ -9,7 +9,7 @@ import os
 from . import _kalvo
 from ._codec import _codec
 from ._kalvo import Columns, Reader
-from ._output import Commits, _write
+from ._output import Batch, _write
 from ._writing import _put
 
 _FIELDS = ("name", "type", "width", "decimals", "value", "cut")
@@ -105,7 +105,8 @@ def _target(directory, file):
     return os.path.join(directory, base)
 
 
-def write_frame(path, frame, encoding=None, tail=None, errors="strict", directory=None):
+def write_frame(path, frame, encoding=None, tail=None, errors="strict", directory=None,
+                batch=None):
     """Writes a frame of read_frame's columns as a memory file, each row a
     variable in the frame's order: read_frame's inverse. A frame read from a
     file and written back unchanged gives the file's bytes; an edited cell is
@@ -116,8 +117,10 @@ def write_frame(path, frame, encoding=None, tail=None, errors="strict", director
     frame's attrs["encoding"], tail to its attrs["tail"].
 
     A frame of many files (a file column) is written with directory=: each
-    file (the last part of its name) in that folder, each replaced whole on
-    its own, with its tail from attrs["files"]; path is then None.
+    file (the last part of its name) in that folder, with its tail from
+    attrs["files"]; path is then None. They are flushed to disk once for
+    all, and none is replaced unless every one was written. With batch (a
+    kalvo.Batch) the files are put in place when that batch commits.
     kalvo.write(path, frame) is write_frame(path, frame). Errors as for
     kalvo.write, naming the frame row (its position) that is wrong.
     """
@@ -132,7 +135,7 @@ def write_frame(path, frame, encoding=None, tail=None, errors="strict", director
         given = frame.attrs.get("tail") if tail is None else tail
         rows = _rows(frame, range(len(frame)))
         _write(path, lambda w: _put_rows(w, rows, encoding, errors),
-               lambda: given or b"", Commits())
+               lambda: given or b"", batch)
         return
     if path is not None or tail is not None:
         raise TypeError("write_frame: with directory=, path is None and each tail is the file's")
@@ -142,10 +145,19 @@ def write_frame(path, frame, encoding=None, tail=None, errors="strict", director
     for i, file in enumerate(frame["file"].tolist()):
         files.setdefault(file, []).append(i)
     metas = frame.attrs.get("files", {})
-    commits = Commits()
-    for file, index in files.items():
-        rows = _rows(frame, index)
-        end = (metas.get(file) or {}).get("tail") or b""
-        _write(_target(directory, file), lambda w, r=rows: _put_rows(w, r, encoding, errors),
-               lambda e=end: e, commits)
-    commits.finish()
+    # One flush to disk for all the files (the caller's batch, or one of
+    # its own), and none replaced unless every one was written.
+    own = batch is None
+    batch = Batch() if own else batch
+    try:
+        for file, index in files.items():
+            rows = _rows(frame, index)
+            end = (metas.get(file) or {}).get("tail") or b""
+            _write(_target(directory, file), lambda w, r=rows: _put_rows(w, r, encoding, errors),
+                   lambda e=end: e, batch)
+    except BaseException:
+        if own:
+            batch.abort()
+        raise
+    if own:
+        batch.commit()

@@ -1,6 +1,5 @@
 """kalvo.write: a memory file made through the library's writer, replaced
-whole. Every writer that goes to a path ends through a Commits, the one
-place where many files could share one flush to disk."""
+whole, alone or through a Batch: many files with one flush to disk."""
 
 import io
 
@@ -12,16 +11,48 @@ from ._writing import _write_variables
 _MAX_TAIL = 31
 
 
-class Commits:
-    """Ends writers. Each commit flushes its file to disk and puts it at its
-    path; a durable batch of the library (one flush for all, then the
-    renames) would take the commits here and be ended by finish()."""
+class Batch:
+    """Many files written with one flush to disk (the library's durable
+    batch), for write() and write_frame() given batch=. Each file, written
+    whole, is handed to the batch; leaving the with block (or commit())
+    flushes them all at once, then puts each at its path. An exception in
+    the block, abort(), or a Batch dropped unfinished replaces none of them.
 
-    def commit(self, writer):
-        writer.commit()
+        with kalvo.Batch() as batch:
+            for path, variables in files.items():
+                kalvo.write(path, variables, batch=batch)
 
-    def finish(self):
-        pass
+    sync=False skips the flush: each file is still replaced atomically, but
+    a crash of the system may lose files that were reported written."""
+
+    def __init__(self, sync=True):
+        self._sync = sync
+        self._batch = None
+
+    def _commit_writer(self, writer):
+        if self._batch is None:
+            self._batch = _kalvo.Batch(self._sync)
+        writer.commit_to(self._batch)
+
+    def commit(self):
+        batch, self._batch = self._batch, None
+        if batch is not None:
+            batch.commit()
+
+    def abort(self):
+        batch, self._batch = self._batch, None
+        if batch is not None:
+            batch.abort()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        if kind is None:
+            self.commit()
+        else:
+            self.abort()
+        return False
 
 
 def _checked_tail(tail):
@@ -42,17 +73,18 @@ def _writer(path):
     return _kalvo.Writer._to_path(encoded, given), True
 
 
-def _write(path, put, tail, commits):
+def _write(path, put, tail, batch=None):
     """Writes path with put(writer), then tail() (bytes, asked for once the
-    variables are in: a reader's tail is known only at its end)."""
+    variables are in: a reader's tail is known only at its end). A file at a
+    path goes to batch (a Batch) when given, else is committed alone."""
     writer, to_path = _writer(path)
     try:
         put(writer)
         end = _checked_tail(tail())
         if end:
             writer.put_tail(end)
-        if to_path:
-            commits.commit(writer)
+        if to_path and batch is not None:
+            batch._commit_writer(writer)
         else:
             writer.commit()
     except BaseException:
@@ -64,7 +96,7 @@ def _is_frame(obj):
     return type(obj).__name__ == "DataFrame" and hasattr(obj, "columns") and hasattr(obj, "attrs")
 
 
-def write(path, variables, encoding=None, tail=None, errors="strict"):
+def write(path, variables, encoding=None, tail=None, errors="strict", batch=None):
     """Writes a memory file: atomically, through the library's writer.
 
     path is a path (the file appears there only once it is complete; a failed
@@ -81,7 +113,9 @@ def write(path, variables, encoding=None, tail=None, errors="strict"):
     variable (at most 31); by default the tail of a VariableList or Reader
     (read() and open() give one), else none. So write(p2, read(p1)) and
     write(p2, open(p1)) copy p1 exactly. Names and texts are encoded into
-    encoding with the errors handler.
+    encoding with the errors handler. With batch (a kalvo.Batch) a file at a
+    path is put in place only when the batch commits, with one flush to disk
+    for all of its files.
 
     Raises TypeError or ValueError naming the argument (variables[i] for an
     item) that is wrong: a name that is not 1 to 10 bytes in encoding, a
@@ -93,7 +127,8 @@ def write(path, variables, encoding=None, tail=None, errors="strict"):
     """
     if _is_frame(variables):
         from ._frame_write import write_frame
-        return write_frame(path, variables, encoding=encoding, tail=tail, errors=errors)
+        return write_frame(path, variables, encoding=encoding, tail=tail, errors=errors,
+                           batch=batch)
     encoding = "cp437" if encoding is None else encoding  # a frame's: its own
     _codec(encoding, errors)
     if tail is None:
@@ -104,4 +139,4 @@ def write(path, variables, encoding=None, tail=None, errors="strict"):
 
         def tail():
             return given
-    _write(path, lambda w: _write_variables(w, variables, encoding, errors), tail, Commits())
+    _write(path, lambda w: _write_variables(w, variables, encoding, errors), tail, batch)

@@ -72,9 +72,17 @@ py::object error_type();
 // Raises the OSError that errno e means, naming filename (e 0: kalvo.Error).
 [[noreturn]] void raise_os_error(int e, const py::object& filename, int status);
 
+// kalvo._kalvo.Batch: a durable batch of the library, owned by Python. A
+// writer is handed to it with Writer.commit_to (writer.cc).
+struct Batch {
+  kalvo_batch* b = nullptr;
+  ~Batch() { kalvo_batch_abort(b); }
+};
+
 void bind_variable(py::module_& m);
 void bind_reader(py::module_& m);
 void bind_writer(py::module_& m);
+void bind_batch(py::module_& m);
 
 }  // namespace kalvo_py
 

@@ -82,5 +82,6 @@ PYBIND11_MODULE(_kalvo, m) {
   bind_variable(m);
   bind_reader(m);
   bind_writer(m);
+  bind_batch(m);
   bind_columns(m);
 }

@@ -216,6 +216,22 @@ void bind_writer(py::module_& m) {
              // kalvo_commit frees the writer: errno is all that says why it failed.
              if (status != KALVO_OK) raise_write_failure(self, status, e);
            })
+      .def("commit_to",
+           [](Writer& self, Batch& batch) {
+             if (batch.b == nullptr)
+               fail(PyExc_ValueError, "the batch is committed or aborted already");
+             kalvo_writer* w = live(self).w;
+             self.w = nullptr;
+             int status, e;
+             {
+               py::gil_scoped_release nogil;
+               errno = 0;
+               status = kalvo_batch_commit_writer(batch.b, w);
+               e = errno;
+             }
+             // The writer is freed either way; its file alone is dropped.
+             if (status != KALVO_OK) raise_write_failure(self, status, e);
+           })
       .def("abort", [](Writer& self) {
         if (self.busy) return;  // the thread inside ends, and fails, on its own
         kalvo_abort(self.w);

@@ -179,3 +179,35 @@ def test_dates_from_the_first_day_of_the_calendar():
     with pytest.raises(ValueError, match="1600-02-29 is outside the dates a file holds, "
                                          "1600-03-01 to 9999-12-31"):
         kalvo.write(io.BytesIO(), {"EARLY": datetime.date(1600, 2, 29)})
+
+
+def test_a_batch_puts_its_files_in_place_only_when_it_commits(files, tmp_path):
+    sources = [p for p in files.values() if p.stat().st_size > 0][:3]
+    targets = [tmp_path / f"B{i}.MEM" for i in range(30)]
+    targets[0].write_bytes(b"old")
+    with kalvo.Batch() as batch:
+        for i, t in enumerate(targets):
+            kalvo.write(t, kalvo.read(sources[i % len(sources)]), batch=batch)
+        assert targets[0].read_bytes() == b"old"
+        assert not targets[1].exists()
+    for i, t in enumerate(targets):
+        assert t.read_bytes() == sources[i % len(sources)].read_bytes()
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(t.name for t in targets)
+
+
+@pytest.mark.parametrize("sync", [True, False])
+def test_a_failed_batch_replaces_nothing_and_leaves_no_temporary_file(files, tmp_path, sync):
+    source = next(p for p in files.values() if p.stat().st_size > 0)
+    keep = tmp_path / "KEEP.MEM"
+    keep.write_bytes(b"old")
+    with pytest.raises(ValueError):
+        with kalvo.Batch(sync=sync) as batch:
+            kalvo.write(keep, kalvo.read(source), batch=batch)
+            kalvo.write(tmp_path / "NEW.MEM", kalvo.read(source), batch=batch)
+            kalvo.write(tmp_path / "BAD.MEM", [("NAME_OF_ELEVEN", 1.0)], batch=batch)
+    assert keep.read_bytes() == b"old"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["KEEP.MEM"]
+    batch = kalvo.Batch()
+    kalvo.write(tmp_path / "NEW.MEM", kalvo.read(source), batch=batch)
+    batch.abort()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["KEEP.MEM"]
