@@ -4,6 +4,7 @@ variable, built in one pass; in chunks on request."""
 import datetime
 import glob
 import os
+import warnings
 
 from ._codec import _codec
 from ._kalvo import Columns
@@ -36,17 +37,24 @@ def _sources(source):
     return False, [source]
 
 
-def _file_meta(tail):
+def _file_meta(label, tail, suspect):
     """A file's metadata: its tail (None when nrows ended the reading before
-    the file's end). The library's suspect-file check, once it has one, is to
-    add its key here."""
-    return {"tail": tail}
+    the file's end), and suspect: None, or where the first variable whose
+    type letter is not C, N, D or L lies (after it the file may hold no
+    variables, as in a compressed or text file), which also warns."""
+    if suspect is None:
+        return {"tail": tail, "suspect": None}
+    index, offset = suspect
+    warnings.warn(f"{label}: variable {index + 1} at byte {offset} has a type letter other than "
+                  "C, N, D or L; what follows may not be variables", RuntimeWarning, stacklevel=4)
+    return {"tail": tail, "suspect": {"variable": index + 1, "offset": offset}}
 
 
 def _attrs(many, encoding, metas, file):
     if many:
         return {"encoding": encoding, "files": metas}
-    return {"file": file, "encoding": encoding, **metas.get(file, _file_meta(None))}
+    return {"file": file, "encoding": encoding,
+            **metas.get(file, {"tail": None, "suspect": None})}
 
 
 def _batches(many, sources, cols, table, decode, nrows, chunksize):
@@ -61,19 +69,19 @@ def _batches(many, sources, cols, table, decode, nrows, chunksize):
         if chunksize is None and not isinstance(source, _BUFFERS) and not (
                 _file_object(source, "read") or _file_object(source, "readinto")):
             encoded, given = _path(source, "source")
-            n, tail = cols.add_path(encoded, given, label, left)
+            n, tail, suspect = cols.add_path(encoded, given, label, left)
             rows, left = rows + n, left - n if left > 0 else left
-            metas[label] = _file_meta(tail)
+            metas[label] = _file_meta(label, tail, suspect)
             continue
         with _open(source, table, decode, _BUFFERS) as reader:
             while True:
                 want = chunksize - rows if chunksize else left
                 if left >= 0 and (want < 0 or want > left):
                     want = left
-                n, tail = cols.add_reader(reader, label, want)
+                n, tail, suspect = cols.add_reader(reader, label, want)
                 rows, left = rows + n, left - n if left > 0 else left
                 if tail is not None or left == 0:
-                    metas[label] = _file_meta(tail)
+                    metas[label] = _file_meta(label, tail, suspect)
                     break
                 yield metas
                 metas, rows, yielded = {}, 0, True

@@ -66,7 +66,7 @@ def _stored(rows, table, decode):
     data = b"".join(rows[i]["header"] + rows[i]["raw"] for i in held)
     cols = Columns(table, decode, None, False, True)
     with Reader._from_buffer(data, None, table, decode) as reader:
-        count, tail = cols.add_reader(reader, None, -1)
+        count, tail, _ = cols.add_reader(reader, None, -1)
     found = cols.take()
     if count != len(held) or tail != b"" or found["raw"].tolist() != [rows[i]["raw"] for i in held]:
         return out  # bytes that do not stand alone: every such row is checked on its own

@@ -79,12 +79,12 @@ struct Columns {
 
   // Up to limit rows (any count when negative) from r, each with file in
   // the file column. Returns the rows taken and, once r is at its end, its
-  // tail (else None).
+  // tail and what suspect_of gives (else None, None).
   py::tuple add(Reader& r, const py::object& file, long long limit) {
     long long taken = 0;
     while (limit < 0 || taken < limit) {
       const Entry* e = next_entry(r);
-      if (e == nullptr) return py::make_tuple(taken, py::bytes(r.tail));
+      if (e == nullptr) return py::make_tuple(taken, py::bytes(r.tail), suspect_of(r));
       py::object name;
       if (!selected(*e, name)) continue;
       if (!name) name = dec.decode(e->name, e->name_len);
@@ -103,8 +103,9 @@ struct Columns {
     }
     // The end may be known already, so that a chunk that ends with the file
     // carries its tail.
-    if (r.pos == r.batch.size() && r.at_end) return py::make_tuple(taken, py::bytes(r.tail));
-    return py::make_tuple(taken, py::none());
+    if (r.pos == r.batch.size() && r.at_end)
+      return py::make_tuple(taken, py::bytes(r.tail), suspect_of(r));
+    return py::make_tuple(taken, py::none(), py::none());
   }
 
   // The columns so far, by name in read_frame's order; the builder starts

@@ -134,6 +134,7 @@ void refill(Reader& self) {
       std::size_t n = 0;
       const unsigned char* t = kalvo_tail(self.r, &n);
       self.tail.assign(reinterpret_cast<const char*>(t), n);
+      self.suspect = kalvo_suspect(self.r, &self.suspect_index, &self.suspect_offset);
       self.done = self.at_end = true;
     } else if (s != KALVO_OK) {
       self.status = s;
@@ -178,6 +179,11 @@ void refill(Reader& self) {
 // off the handle and the batch until then.
 static void check_idle(const Reader& self) {
   if (self.busy) fail(PyExc_RuntimeError, "the reader is in use by another thread");
+}
+
+py::object suspect_of(const Reader& r) {
+  if (!r.at_end || r.suspect == 0) return py::none();
+  return py::make_tuple(r.suspect_index, r.suspect_offset);
 }
 
 const Entry* next_entry(Reader& self) {
@@ -241,6 +247,14 @@ close() closes the file), in constant memory. tail: see the property.)")
             return py::bytes(self.tail);
           },
           "The trailing bytes after the last variable once the end is reached, else None.")
+      .def_property_readonly(
+          "suspect",
+          [](const Reader& self) -> py::object {
+            if (self.pos < self.batch.size()) return py::none();
+            return suspect_of(self);
+          },
+          "At the end: (index, offset) of the first variable whose type letter is not C, N, D "
+          "or L (what follows it may be no variables), else None.")
       .def("_read_all", [](Reader& self, py::list out) {
         while (const Entry* e = next_entry(self))
           out.append(py::cast(entry_variable(*e, self.arena.data(), self.dec)));

@@ -26,6 +26,9 @@ struct Reader {
   int status = KALVO_OK, os_error = 0;
   std::optional<py::error_already_set> source_error;
   std::string tail;
+  // At the end: kalvo_suspect's reason (0: none) and the variable it names.
+  int suspect = 0;
+  unsigned long long suspect_index = 0, suspect_offset = 0;
   std::unique_ptr<py::buffer_info> memory;  // the bytes of kalvo_open_memory
 
   ~Reader() { kalvo_close(r); }
@@ -34,6 +37,10 @@ struct Reader {
 // The next entry, or nullptr at the end; raises a read failure once the
 // variables before it are handed out.
 const Entry* next_entry(Reader& self);
+
+// None, or (index, offset) of the variable that made the file suspect
+// (kalvo_suspect), once the reader is at its end.
+py::object suspect_of(const Reader& r);
 
 // A reader of the file at path (FileNotFoundError and the like when it
 // cannot be opened).

@@ -92,3 +92,12 @@ def export_records(path, encoding="cp437"):
     out = subprocess.run([program("KALVO_EXPORT"), "--format=jsonl", f"--encoding={encoding}",
                           path.name], cwd=path.parent, check=True, capture_output=True)
     return [json.loads(line) for line in out.stdout.splitlines()]
+
+
+def pytest_collection_modifyitems(items):
+    """The fixture files hold odd type letters on purpose: read_frame's
+    warning of them is checked where it is the point (pytest.warns), and
+    ignored elsewhere, over the -W error that every other warning meets."""
+    for item in items:
+        item.add_marker(pytest.mark.filterwarnings(
+            "ignore:.*has a type letter other than C, N, D or L:RuntimeWarning"))

@@ -4,13 +4,14 @@ write_frame as its inverse; numpy and pandas values written."""
 import datetime
 import io
 import subprocess
+import warnings
 
 import kalvo
 import numpy
 import pandas
 import pytest
 
-from conftest import char, num, program
+from conftest import char, header, num, program
 
 
 def test_every_source_gives_the_same_frame(files):
@@ -134,3 +135,25 @@ def test_usecols_leaves_the_other_texts_undecoded(tmp_path):
     assert frame.value.tolist() == ["ok"]
     with pytest.raises(UnicodeDecodeError):
         kalvo.read_frame(path, encoding="cp1251", errors="strict")
+
+
+def test_a_suspect_file_is_named_in_the_metadata_and_warned_of(tmp_path):
+    good = tmp_path / "GOOD.MEM"
+    good.write_bytes(num(b"A", 1.5) + char(b"B", b"text"))
+    size = good.stat().st_size
+    odd = tmp_path / "ODD.MEM"
+    odd.write_bytes(good.read_bytes() + header(b"ODD", ord("Q"), 1, 0) + b"\x1f\x8b\x08\x00")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert kalvo.read_frame(good).attrs["suspect"] is None
+    with pytest.warns(RuntimeWarning, match=f"ODD.MEM: variable 3 at byte {size} has a type"):
+        frame = kalvo.read_frame(odd)
+    assert frame.attrs["suspect"] == {"variable": 3, "offset": size}
+    with pytest.warns(RuntimeWarning):
+        many = kalvo.read_frame([good, odd])
+    assert many.attrs["files"][str(good)]["suspect"] is None
+    assert many.attrs["files"][str(odd)]["suspect"] == {"variable": 3, "offset": size}
+    with kalvo.open(odd) as reader:
+        assert reader.suspect is None
+        list(reader)
+        assert reader.suspect == (2, size)
