@@ -31,5 +31,12 @@ function(kalvo_program target)
     message(FATAL_ERROR "kalvo_program(${target}): no manual page ${page}")
   endif()
   set_target_properties(${target} PROPERTIES KALVO_PAGE ${page})
+  # On Windows the public library's functions are marked for export, so a
+  # program that links it gets an export table, which the linker would stamp
+  # with the time of the link: no stamp, and the same sources give the same
+  # program.
+  if(WIN32)
+    target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+  endif()
   set_property(GLOBAL APPEND PROPERTY KALVO_PROGRAMS ${target})
 endfunction()
