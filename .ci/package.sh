@@ -181,8 +181,12 @@ dev_files=(include/kalvo.h "$lib/libkalvo.a" "$lib/libkalvo.so" "$lib/pkgconfig/
 # The Python module's (python3-kalvo), in Debian's module folder.
 py_dir=lib/python3/dist-packages/kalvo
 py_ext=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
-py_files=("$py_dir/__init__.py" "$py_dir/__init__.pyi" "$py_dir/_variables.py" "$py_dir/py.typed"
-  "$py_dir/_kalvo$py_ext" share/doc/python3-kalvo/changelog.gz share/doc/python3-kalvo/copyright)
+py_files=("$py_dir/__init__.py" "$py_dir/__init__.pyi" "$py_dir/py.typed" "$py_dir/_kalvo$py_ext"
+  "$py_dir/dask.py" "$py_dir/dask.pyi")
+for unit in _codec _frame _frame_write _names _output _reading _variables _writing; do
+  py_files+=("$py_dir/$unit.py")
+done
+py_files+=(share/doc/python3-kalvo/changelog.gz share/doc/python3-kalvo/copyright)
 all_files=("${expected[@]}" "${lib_files[@]}" "${dev_files[@]}" "${py_files[@]}")
 
 # The manual pages, as configured with the version.
