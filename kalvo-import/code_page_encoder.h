@@ -38,6 +38,7 @@ inline bool is_ascii(const char* s, std::size_t n, bool plain) {
     std::memcpy(&w, s + i, 8);
     if (bad(w)) return false;
   }
+  if (i == n) return true;
   std::uint64_t w = 0;
   for (std::size_t k = 0; i + k < n; ++k)
     w |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);

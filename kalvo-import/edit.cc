@@ -33,10 +33,7 @@ std::string check_name(const Builder& b, const Record& r, VarName& out, std::str
 }
 
 bool plain_name(const VarName& name) {
-  if (name.len == 0 || name.len > kMaxPutName) return false;
-  for (std::size_t i = 0; i < name.len; ++i)
-    if (name.bytes[i] >= 'a' && name.bytes[i] <= 'z') return false;
-  return true;
+  return name.len != 0 && name.len <= kMaxPutName && !name.has_lower_case();
 }
 
 // A header of our own: zeros but for the typed fields.
