@@ -3,6 +3,7 @@
 #define KALVO_IMPORT_CODE_PAGE_ENCODER_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,13 +23,35 @@ struct Encoder {
 
 void encoder_init(Encoder& e, const CodePage& page);
 
+// Whether no byte of s[0, n) is 0x80 or above, or, when plain, 0 or 0x7F
+// either: 8 bytes at a time (a word without high bits has a zero byte
+// exactly when (w - ones) & ~w has a high bit; 0x7F is zero once xored).
+inline bool is_ascii(const char* s, std::size_t n, bool plain) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  auto bad = [plain](std::uint64_t w) {
+    std::uint64_t del = w ^ (kOnes * 0x7F);
+    return ((plain ? w | ((w - kOnes) & ~w) | ((del - kOnes) & ~del) : w) & kHighs) != 0;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (bad(w)) return false;
+  }
+  if (i == n) return true;
+  std::uint64_t w = 0;
+  for (std::size_t k = 0; i + k < n; ++k)
+    w |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+  // The bytes past the end stand as 0x20, which is plain.
+  for (std::size_t k = n - i; k < 8; ++k) w |= std::uint64_t{0x20} << (8 * k);
+  return !bad(w);
+}
+
 // Copies the text into out when it is all ASCII and the code page keeps
 // ASCII as it is (what most texts are); false, with out left alone,
 // otherwise.
 inline bool encode_ascii(const Encoder& e, std::string_view utf8, std::string& out) {
-  if (!e.ascii_same) return false;
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  if (!e.ascii_same || !is_ascii(utf8.data(), utf8.size(), false)) return false;
   out.assign(utf8.data(), utf8.size());
   return true;
 }

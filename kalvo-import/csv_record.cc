@@ -56,18 +56,10 @@ namespace {
 
 // The readers of a column fail with p set, and leave p alone otherwise.
 // An integer; "10.0" too, as a spreadsheet or pandas writes a column of
-// integers that has an empty field.
-bool integer(std::string_view s, const char* what, long long& out, std::string& p) {
-  // Up to 3 digits, what widths and decimals are: read here.
-  if (!s.empty() && s.size() <= 3) {
-    long long x = 0;
-    std::size_t k = 0;
-    while (k < s.size() && s[k] >= '0' && s[k] <= '9') x = x * 10 + (s[k++] - '0');
-    if (k == s.size()) {
-      out = x;
-      return true;
-    }
-  }
+// integers that has an empty field. Apart from the short digits read
+// inline, so that the common case costs no call.
+[[gnu::noinline]] bool other_integer(std::string_view s, const char* what, long long& out,
+                                     std::string& p) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   const char* last = s.data() + s.size();
   if (ec == std::errc() && end + 1 < last && *end == '.') {
@@ -80,16 +72,27 @@ bool integer(std::string_view s, const char* what, long long& out, std::string& 
   return false;
 }
 
-// true and false as the export writes them, as spreadsheets and pandas
-// write them back (True, TRUE), and as the listing shows them (.T.).
-bool boolean(std::string_view s, const char* what, bool& out, std::string& p) {
-  if (s == "false" || s == "true") {
-    out = s[0] == 't';
-    return true;
+inline bool integer(std::string_view s, const char* what, long long& out, std::string& p) {
+  // Up to 3 digits, what widths and decimals are: read here.
+  if (!s.empty() && s.size() <= 3) {
+    long long x = 0;
+    std::size_t k = 0;
+    while (k < s.size() && s[k] >= '0' && s[k] <= '9') x = x * 10 + (s[k++] - '0');
+    if (k == s.size()) {
+      out = x;
+      return true;
+    }
   }
-  for (const char* t : {"true", "True", "TRUE", ".T.", ".t."})
+  return other_integer(s, what, out, p);
+}
+
+// true and false in the other spellings: as spreadsheets and pandas write
+// them back (True, TRUE), and as the listing shows them (.T.).
+[[gnu::noinline]] bool other_boolean(std::string_view s, const char* what, bool& out,
+                                     std::string& p) {
+  for (const char* t : {"True", "TRUE", ".T.", ".t."})
     if (s == t) return out = true;
-  for (const char* f : {"false", "False", "FALSE", ".F.", ".f."}) {
+  for (const char* f : {"False", "FALSE", ".F.", ".f."}) {
     if (s == f) {
       out = false;
       return true;
@@ -97,6 +100,19 @@ bool boolean(std::string_view s, const char* what, bool& out, std::string& p) {
   }
   p = std::string("column '") + what + "' is not true or false";
   return false;
+}
+
+// true and false as the export writes them, else the other spellings.
+inline bool boolean(std::string_view s, const char* what, bool& out, std::string& p) {
+  if (s.size() == 5 && std::memcmp(s.data(), "false", 5) == 0) {
+    out = false;
+    return true;
+  }
+  if (s.size() == 4 && std::memcmp(s.data(), "true", 4) == 0) {
+    out = true;
+    return true;
+  }
+  return other_boolean(s, what, out, p);
 }
 
 // The value column by the type letter: C is always a text; for the others

@@ -48,6 +48,17 @@ CsvRow read_quoted(const char* s, std::size_t n, bool at_end, CsvField& f, std::
   }
 }
 
+// The first stop at or after s[i], four bytes a turn.
+inline std::size_t plain_run(const bool* stops, const char* s, std::size_t i) {
+  auto stop = [stops, s](std::size_t k) { return stops[static_cast<unsigned char>(s[k])]; };
+  for (;; i += 4) {
+    if (stop(i)) return i;
+    if (stop(i + 1)) return i + 1;
+    if (stop(i + 2)) return i + 2;
+    if (stop(i + 3)) return i + 3;
+  }
+}
+
 }  // namespace
 
 CsvRow read_csv_row(const CsvSyntax& syntax, const char* s, std::size_t n, bool at_end,
@@ -66,8 +77,10 @@ CsvRow read_csv_row(const CsvSyntax& syntax, const char* s, std::size_t n, bool 
     return CsvRow::kRow;
   };
   const bool* stops = syntax.stops;
+  // The vector's size, kept here: from its pointers it costs a division.
+  std::size_t size = fields.size();
   for (;;) {
-    if (fields_used == fields.size()) fields.emplace_back();
+    if (fields_used == size) fields.emplace_back(), ++size;
     CsvField& f = fields[fields_used++];
     if (s[i] == '"' && i < n) {
       f.quoted = true;
@@ -80,7 +93,7 @@ CsvRow read_csv_row(const CsvSyntax& syntax, const char* s, std::size_t n, bool 
       std::size_t start = i;
       for (;;) {
         // s[n] is the buffer's zeroed padding: a stop.
-        while (!stops[static_cast<unsigned char>(s[i])]) ++i;
+        i = plain_run(stops, s, i);
         if (i >= n) break;
         // A NUL, or a CR that no LF follows in the buffer, is the field's own.
         if (s[i] == 0 || (s[i] == '\r' && !(i + 1 < n && s[i + 1] == '\n'))) {

@@ -19,13 +19,10 @@ constexpr int kOneByteWidth = 1;
 
 std::string check_name(const Builder& b, const Record& r, VarName& out, std::string& scratch) {
   // Most names: ASCII without a NUL, copied as they are.
-  if (b.encoder->ascii_same && r.name.size() <= kMaxName) {
-    bool plain = true;
-    for (char c : r.name) plain &= c > 0 && c < 0x7F;
-    if (plain) {
-      out.set(r.name.data(), r.name.size());
-      return {};
-    }
+  if (b.encoder->ascii_same && r.name.size() <= kMaxName &&
+      is_ascii(r.name.data(), r.name.size(), true)) {
+    out.set(r.name.data(), r.name.size());
+    return {};
   }
   if (std::string p = encode_text(*b.encoder, r.name, b.page_name, scratch); !p.empty())
     return "name: " + p;
@@ -36,10 +33,7 @@ std::string check_name(const Builder& b, const Record& r, VarName& out, std::str
 }
 
 bool plain_name(const VarName& name) {
-  if (name.len == 0 || name.len > kMaxPutName) return false;
-  for (std::size_t i = 0; i < name.len; ++i)
-    if (name.bytes[i] >= 'a' && name.bytes[i] <= 'z') return false;
-  return true;
+  return name.len != 0 && name.len <= kMaxPutName && !name.has_lower_case();
 }
 
 // A header of our own: zeros but for the typed fields.

@@ -5,6 +5,7 @@
 #ifndef KALVO_IMPORT_EDIT_H_
 #define KALVO_IMPORT_EDIT_H_
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -27,6 +28,21 @@ struct VarName {
     len = n;
   }
   const char* c_str() const { return bytes; }
+  // Whether a byte of the name is 'a' to 'z': 8 bytes at a time, the bytes
+  // past the name masked off. Of each byte's low 7 bits t, t + 0x1F has its
+  // high bit from 'a' on and t + 5 from '{' on; a high bit of its own is
+  // no letter.
+  bool has_lower_case() const {
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu, kHighs = 0x8080808080808080u;
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < len; at += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, bytes + at, len - at < 8 ? len - at : 8);
+      std::uint64_t t = w & kLows;
+      found |= (t + 0x1F * (kLows / 0x7F)) & ~(t + 5 * (kLows / 0x7F)) & ~w & kHighs;
+    }
+    return found != 0;
+  }
 };
 
 struct Variable {
