@@ -114,7 +114,10 @@ git init -q "$repo"
   # The second version: TOTAL 123.45 becomes 99.5, the rest byte for byte.
   kalvo-export --raw -f jsonl SAMPLE.MEM | sed 's/"value":123.45,/"value":99.5,/' |
     kalvo-import -o SAMPLE.MEM
-  ! cmp -s SAMPLE.MEM "$src/examples/SAMPLE.MEM"
+  if cmp -s SAMPLE.MEM "$src/examples/SAMPLE.MEM"; then
+    echo "readme: the second version is the first" >&2
+    exit 1
+  fi
   git commit -qam two
   git diff HEAD~1 >"$tmp/diff.out"
 ) || fail "the two-commit repository of the diff recipe"
