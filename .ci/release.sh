@@ -76,5 +76,7 @@ done
 (cd dist && LC_ALL=C sha256sum -- *.deb *.tar.gz *.zip | LC_ALL=C sort -k 2 >SHA256SUMS)
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
 cat dist/SHA256SUMS
+# The README's release table names exactly these files.
+bash .ci/release_table.sh dist "$version" "$arch"
 ls -l dist
 echo "release.sh: dist/ ready after $((SECONDS - started)) s"

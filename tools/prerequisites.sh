@@ -12,7 +12,7 @@
 #
 # WHAT is build, test or release (every package of that need), or the name
 # of a CI stage (format, release, package, windows, cross, bench, sanitize,
-# fuzz, fresh, api).
+# fuzz, fresh, api, readme).
 set -eu
 list_file=$(dirname "$0")/prerequisites.txt
 
