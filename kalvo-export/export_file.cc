@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "auto_page.h"
 #include "export_chunks.h"
 #include "export_walk.h"
 #include "kalvo.h"
@@ -56,6 +57,13 @@ void print_read_error(const std::string& title, const Source& s) {
   print_line(title + ": " + std::strerror(s.error != 0 ? s.error : EIO));
 }
 
+// What the first of two reads does: stop at an odd variable (strict),
+// feed the guess (when not NULL).
+struct FirstRead {
+  bool strict;
+  kalvo_guess* guess;
+};
+
 // Reads the source and copies every block read into the spool.
 struct Tee {
   Source source;
@@ -71,29 +79,30 @@ long tee_read(void* ctx, void* dst, std::size_t cap) {
   return t->error == 0 ? n : -1;
 }
 
-// find_odd_variable over what read gives; the reader's failure to start
-// (no memory) is errno ENOMEM in *err.
-bool check_source(kalvo_read_fn read, void* ctx, WalkState& st, int* err) {
+// read_ahead over what read gives; the reader's failure to start (no
+// memory) is errno ENOMEM in *err.
+bool check_source(kalvo_read_fn read, void* ctx, WalkState& st, const FirstRead& first, int* err) {
   kalvo_reader* r = nullptr;
   if (kalvo_open_callback(read, ctx, &r) != KALVO_OK) {
     *err = ENOMEM;
     return false;
   }
-  bool odd = find_odd_variable(r, st);
+  bool odd = read_ahead(r, st, first.strict, first.guess) && first.strict;
   kalvo_close(r);
   return odd;
 }
 
-// --strict: reads the file whole. Returns the handle to export from (the
-// file, back at its start, or the copy in *spool), or -1 after the
-// message: the file has an odd variable or could not be read twice.
-int check_whole_file(const std::string& title, int handle, int* spool) {
+// --strict and --encoding=auto: reads the file whole. Returns the handle
+// to export from (the file, back at its start, or the copy in *spool), or
+// -1 after the message: the file has an odd variable (strict) or could not
+// be read twice.
+int read_whole_file(const std::string& title, int handle, int* spool, const FirstRead& first) {
   WalkState st;
   std::int64_t start = 0;
   int err = 0;
   if (can_read_again(handle, &start)) {
     Source source{handle};
-    bool odd = check_source(read_handle, &source, st, &err);
+    bool odd = check_source(read_handle, &source, st, first, &err);
     if (odd) {
       print_strict_error(title, st);
       return -1;
@@ -105,7 +114,7 @@ int check_whole_file(const std::string& title, int handle, int* spool) {
     if (err == 0 && (err = read_again_from(handle, start)) == 0) return handle;
   } else if ((*spool = open_spool()) >= 0) {
     Tee tee{{handle}, *spool};
-    bool odd = check_source(tee_read, &tee, st, &err);
+    bool odd = check_source(tee_read, &tee, st, first, &err);
     if (odd) {
       print_strict_error(title, st);
       return -1;
@@ -119,7 +128,8 @@ int check_whole_file(const std::string& title, int handle, int* spool) {
   } else {
     err = errno != 0 ? errno : EIO;
   }
-  print_line(title + ": cannot read it twice for --strict: " + std::strerror(err));
+  print_line(title + ": cannot read it twice for " +
+             (first.strict ? "--strict" : "--encoding=auto") + ": " + std::strerror(err));
   return -1;
 }
 
@@ -138,9 +148,12 @@ unsigned chunk_workers(const Writer& w, int handle) {
 
 }  // namespace
 
-int export_file(Writer& w, const std::string& title, int handle, bool strict) {
+int export_file(Writer& w, const std::string& title, int handle, bool strict, kalvo_guess* guess) {
   int spool = -1;
-  int source = strict ? check_whole_file(title, handle, &spool) : handle;
+  FirstRead first{strict, guess};
+  if (guess != nullptr) kalvo_guess_reset(guess);
+  int source = strict || guess != nullptr ? read_whole_file(title, handle, &spool, first) : handle;
+  if (source >= 0 && guess != nullptr && !use_guess(w, guess, title)) source = -1;
   int status = 0;
   kalvo_reader* r = nullptr;
   Source from{source};

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kalvo.h"
 #include "writer.h"
 
 namespace kalvo {
@@ -16,9 +17,12 @@ namespace kalvo {
 // A regular file is read twice for that, from its position at the call;
 // any other input (a pipe, a FIFO, a device) is copied into an unnamed
 // temporary file while it is checked and exported from the copy, so that
-// memory stays constant. Returns 0, or 1 after the message on standard
-// error.
-int export_file(Writer& w, const std::string& title, int handle, bool strict);
+// memory stays constant. With a guess (--encoding=auto) the file is read
+// twice likewise: the first read feeds the guess every name and text, and
+// the file is exported with the page it gives (see use_guess). Returns 0,
+// or 1 after the message on standard error.
+int export_file(Writer& w, const std::string& title, int handle, bool strict,
+                kalvo_guess* guess = nullptr);
 
 }  // namespace kalvo
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "auto_page.h"
 #include "export_file.h"
 #include "input_files.h"
 #include "libkalvo_fe/code_page.h"
@@ -55,7 +56,7 @@ int print_text(const std::string& text) {
 
 // Exports every file word; returns 1 if any could not be opened or was
 // left out.
-int export_files(Writer& w, const std::vector<Word>& files, bool strict) {
+int export_files(Writer& w, const std::vector<Word>& files, bool strict, kalvo_guess* guess) {
   int status = 0;
   for (const Word& word : files) {
     if (w.out->error != 0) break;
@@ -66,7 +67,7 @@ int export_files(Writer& w, const std::vector<Word>& files, bool strict) {
         status = 1;
         continue;
       }
-      if (export_file(w, "-", handle, strict) != 0) status = 1;
+      if (export_file(w, "-", handle, strict, guess) != 0) status = 1;
       continue;
     }
     for (const std::string& arg : input_names(word)) {
@@ -79,7 +80,7 @@ int export_files(Writer& w, const std::vector<Word>& files, bool strict) {
         status = 1;
         continue;
       }
-      if (export_file(w, path, handle, strict) != 0) status = 1;
+      if (export_file(w, path, handle, strict, guess) != 0) status = 1;
       // Closed at once, so a run can name any number of files.
       close_memory_file(handle);
     }
@@ -101,9 +102,18 @@ int export_main(const std::vector<Word>& words) {
     case Action::kExport:
       break;
   }
+  if (options.guess_encoding) return print_guesses(options.files);
+  // With auto, CP437 until the first file's guess.
+  bool guessed = is_auto_encoding(options.encoding);
   static CodePage page;
-  if (std::string problem = load_code_page(options.encoding, page); !problem.empty())
+  if (std::string problem = load_code_page(guessed ? "CP437" : options.encoding, page);
+      !problem.empty())
     return usage_error(problem);
+  kalvo_guess* guess = nullptr;
+  if (guessed && kalvo_guess_new(&guess) != KALVO_OK) {
+    print_failure("kalvo-export", ENOMEM);
+    return 1;
+  }
   for (const std::string& warning : options.warnings) print_error(warning);
 
   OutputFile file;
@@ -121,7 +131,8 @@ int export_main(const std::vector<Word>& words) {
   Writer& w = g_writer;
   writer_init(w, options, page, out, options.format == Format::kCsv ? kLineEnd : "\n");
   writer_start(w);
-  int status = export_files(w, options.files, options.strict);
+  int status = export_files(w, options.files, options.strict, guess);
+  kalvo_guess_free(guess);
   // Patterns that chose nothing are most likely mistyped.
   if (!options.variables.empty() && !w.selected_any)
     print_error("warning: --variables matched no variable");

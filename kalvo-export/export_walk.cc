@@ -142,15 +142,26 @@ std::size_t export_variables(kalvo_reader* r, Writer& w) {
   return st.position;
 }
 
-bool find_odd_variable(kalvo_reader* r, WalkState& st) {
+bool read_ahead(kalvo_reader* r, WalkState& st, bool stop_at_odd, kalvo_guess* guess) {
   const kalvo_var* kv = nullptr;
   int status;
+  bool odd = false;
   while ((status = kalvo_next(r, &kv)) == KALVO_OK) {
     ++st.position;
-    if (note_odd(r, kv, st)) return true;
+    if (guess != nullptr) {
+      std::size_t len = 0;
+      const char* name = kalvo_var_name(kv, &len);
+      kalvo_guess_add(guess, name, len);
+      if (const char* text = kalvo_var_text(kv, &len); text != nullptr)
+        kalvo_guess_add(guess, text, len);
+    }
+    if (!odd && note_odd(r, kv, st)) {
+      odd = true;
+      if (stop_at_odd) return true;
+    }
   }
   st.read_failed = status != KALVO_END;
-  return false;
+  return odd;
 }
 
 }  // namespace kalvo

@@ -44,9 +44,10 @@ bool walk_variables(kalvo_reader* r, Writer& w, WalkState& st);
 std::size_t export_variables(kalvo_reader* r, Writer& w);
 
 // Reads what r gives as the walk would, without exporting anything, up to
-// its end, its first odd variable or a failed read (st.read_failed).
-// Returns true when there is an odd variable (st says which).
-bool find_odd_variable(kalvo_reader* r, WalkState& st);
+// its end, a failed read (st.read_failed) or, with stop_at_odd, its first
+// odd variable; every name and text read is added to guess when it is not
+// NULL. Returns true when there is an odd variable (st says which).
+bool read_ahead(kalvo_reader* r, WalkState& st, bool stop_at_odd, kalvo_guess* guess);
 
 }  // namespace kalvo
 

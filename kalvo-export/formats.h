@@ -27,6 +27,9 @@ void csv_variable(Writer& w, const Variable& v);
 char* put_raw_json(TextOut& o, char* p, const Variable& v, std::string_view encoding);
 char* put_raw_csv(TextOut& o, char* p, const Variable& v, char delimiter,
                   std::string_view encoding);
+// The code page's name at p, with kTailRoom after it (--raw, and jsonl
+// with --encoding=auto).
+char* put_encoding(TextOut& o, char* p, std::string_view encoding);
 void sql_start(Writer& w);
 void sql_begin_file(Writer& w, const std::string& title);
 void sql_variable(Writer& w, const Variable& v);

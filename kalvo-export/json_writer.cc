@@ -20,7 +20,7 @@ void json_begin_file(Writer& w, const std::string& title) {
     head += w.line_end;
   }
   head += title_text(w, "{\"file\":\"", title, "\",");
-  if (w.raw) head += "\"encoding\":\"" + w.raw_encoding + "\",";
+  if (w.raw || w.auto_encoding) head += "\"encoding\":\"" + w.raw_encoding + "\",";
   head += "\"variables\":[";
   head += w.line_end;
   out_bytes(*w.out, head.data(), head.size());
@@ -51,8 +51,13 @@ void put_variable(Writer& w, const Variable& v) {
     p = put_number(p, v.julian);
   }
   if (v.cut) p = put(p, ",\"cut\":true");
-  if (w.raw)
+  if (w.raw) {
     p = put_raw_json(o, p, v, kLines ? std::string_view(w.raw_encoding) : std::string_view());
+  } else if (kLines && w.auto_encoding) {
+    p = put(p, ",\"encoding\":\"");
+    p = put_encoding(o, p, w.raw_encoding);
+    *p++ = '"';
+  }
   *p++ = '}';
   if (kLines) p = put_line_end(p, w);
   out_commit_to(o, p);

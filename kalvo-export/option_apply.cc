@@ -140,6 +140,9 @@ bool apply_option(Options& options, ParseState& state, Key key, const std::strin
     case Key::kStrict:
       options.strict = true;
       return true;
+    case Key::kGuessEncoding:
+      options.guess_encoding = true;
+      return true;
   }
   return true;
 }

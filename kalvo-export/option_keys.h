@@ -24,6 +24,7 @@ enum class Key : unsigned char {
   kDropTable,
   kSqlDialect,
   kStrict,
+  kGuessEncoding,
   kHelp,
   kVersion,
 };

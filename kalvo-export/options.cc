@@ -27,7 +27,10 @@ const char kHelpText[] =
     "                           tsv: csv with tabs; sql: CREATE TABLE and INSERTs\n"
     "  -e, --encoding=CODEPAGE  the DOS code page of the texts (default CP437), any\n"
     "                           single-byte code page that the platform converts;\n"
-    "                           ISO-8859-1 keeps every byte\n"
+    "                           ISO-8859-1 keeps every byte; auto: each file's\n"
+    "                           own, guessed from its names and texts (CP437,\n"
+    "                           with a warning, when they tell too little); json\n"
+    "                           and jsonl name it in an \"encoding\" field\n"
     "  -t, --table=NAME         the SQL table (default memvars): letters, digits and\n"
     "                           underscores, at most 63, not starting with a digit\n"
     "  -o, --output=FILE        write FILE, replacing it only when the whole export\n"
@@ -35,6 +38,10 @@ const char kHelpText[] =
     "      --strict             a file with a type letter other than C, N, D or L\n"
     "                           is an error, and none of its records is written\n"
     "                           (without it: one warning, and all are written)\n"
+    "      --guess-encoding     export nothing: print for each file the guessed code\n"
+    "                           page, the language and the margin in bits over the\n"
+    "                           runner-up (below 8 a weak guess), as 'FILE: CP850\n"
+    "                           es 23', or 'FILE: CP437 (too little evidence)'\n"
     "      --variables=PATTERN[,PATTERN...]  only the variables whose names match,\n"
     "                           with * and ? as in file names, in any case\n"
     "      --round              numbers rounded to their decimals, as the listing\n"
@@ -81,6 +88,7 @@ constexpr LongOption kOptions[] = {
     option("drop-table", 0, Key::kDropTable, false),
     option("sql-dialect", 0, Key::kSqlDialect, true),
     option("strict", 0, Key::kStrict, false),
+    option("guess-encoding", 0, Key::kGuessEncoding, false),
     option("help", 'h', Key::kHelp, false),
     option("version", 'V', Key::kVersion, false),
 };

@@ -47,7 +47,8 @@ struct Options {
   std::vector<Word> files;  // the file words, unexpanded, in order; "-" is standard input
   std::string problem;      // for kUsageError: what is wrong, without the program's name
 
-  bool strict = false;  // --strict: a file with an odd type letter is an error
+  bool guess_encoding = false;  // --guess-encoding: print each file's guessed page
+  bool strict = false;          // --strict: a file with an odd type letter is an error
   // The warnings for options given that do nothing for the chosen format,
   // without the program's name ("warning: --null has no effect: ...").
   std::vector<std::string> warnings;

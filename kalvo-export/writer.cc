@@ -107,6 +107,7 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   w.style.round = options.round;
   w.raw = options.raw;
   w.raw_encoding = options.raw ? options.encoding : std::string();
+  w.auto_encoding = false;
   if (format == Format::kJson || format == Format::kJsonl) {
     w.style.date_quote = '"';
     set_null_text(w.style, "null");
@@ -131,6 +132,14 @@ void writer_init(Writer& w, const Options& options, const CodePage& page, TextOu
   w.files = 0;
   w.variables = 0;
   w.selected_any = false;
+}
+
+void writer_set_page(Writer& w, const CodePage& page, const std::string& name) {
+  build_escape_table(w.escape, w.how, page);
+  set_type_fields(w);
+  w.page = &page;
+  w.auto_encoding = true;
+  w.raw_encoding = name;
 }
 
 void writer_init(Writer& w, Format format, const CodePage& page, std::string_view table,

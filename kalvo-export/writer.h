@@ -54,9 +54,13 @@ struct Writer {
   // length is 0 when it is too long for that.
   char plain_tail[32];
   std::size_t plain_tail_len = 0;
-  bool raw = false;          // --raw: header, raw and tail fields
-  std::string tail;          // --raw, json: the current file's tail, in hex
-  std::string raw_encoding;  // --raw: the code page that the texts were decoded with
+  bool raw = false;  // --raw: header, raw and tail fields
+  std::string tail;  // --raw, json: the current file's tail, in hex
+  // --raw and --encoding=auto: the code page that the texts were decoded
+  // with, which json's file objects and every jsonl record name (with
+  // --raw, csv's records too).
+  std::string raw_encoding;
+  bool auto_encoding = false;  // --encoding=auto: each file's page is its own
   // SQL
   bool create_table = true;    // CREATE TABLE IF NOT EXISTS before the rows
   bool drop_table = false;     // DROP TABLE IF EXISTS before that
@@ -77,6 +81,10 @@ struct Writer {
   std::size_t variables = 0;              // variables written in the current file
   bool selected_any = false;              // --variables chose a variable of some file
 };
+
+// --encoding=auto: the code page of the next file (which must outlive w),
+// called name.
+void writer_set_page(Writer& w, const CodePage& page, const std::string& name);
 
 // Sets the writer up for the options; the code page (which must outlive w)
 // gives the characters of the texts.

@@ -20,7 +20,8 @@ const char kImportHelp[] =
     "  -e, --encoding=CODEPAGE  the DOS code page that texts and names are encoded\n"
     "                           to, as kalvo-export had it (default: the one that\n"
     "                           --raw records name, else CP437); another than\n"
-    "                           theirs is an error\n"
+    "                           theirs is an error; auto: theirs, and an input\n"
+    "                           that records none is an error\n"
     "  -o, --output=FILE        write the one file of the input to FILE\n"
     "  -d, --directory=DIR      write each file of the input under DIR, by the last\n"
     "                           part of its name\n"
@@ -88,7 +89,15 @@ OptionStep apply(void* ctx, int key, const std::string& value, std::string& prob
         return OptionStep::kBad;
       }
       (key == kEncoding ? o.encoding : key == kOutput ? o.output : o.directory) = value;
-      if (key == kEncoding) o.encoding_given = true;
+      if (key == kEncoding) {
+        // auto, in any case: the pages that --raw records, as without -e,
+        // but an input that names none is an error.
+        o.encoding_auto = value.size() == 4 && (value[0] | 0x20) == 'a' &&
+                          (value[1] | 0x20) == 'u' && (value[2] | 0x20) == 't' &&
+                          (value[3] | 0x20) == 'o';
+        o.encoding_given = !o.encoding_auto;
+        if (o.encoding_auto) o.encoding = "CP437";
+      }
       return OptionStep::kGoOn;
     case kDelimiter:
       // What the export takes: one ASCII character that no line end or

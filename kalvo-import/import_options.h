@@ -18,6 +18,7 @@ struct ImportOptions {
   InputFormat format = InputFormat::kGuess;  // kGuess: told from the first byte
   std::string encoding = "CP437";
   bool encoding_given = false;  // -e named it: the input may not name another
+  bool encoding_auto = false;   // -e auto: the pages the input names, which it must
   std::string output;           // -o FILE
   std::string directory;        // --directory DIR
   std::string input = "-";      // "-" is standard input

@@ -124,6 +124,18 @@ int import_main(const std::vector<Word>& words) {
   if (!out.failure.empty()) problem = out.failure;
   if (problem.empty()) problem = importer_finish(im);
   if (!from_stdin) close_memory_file(in.handle);
+  // -e auto with an input that names no page: a usage error, found at the
+  // end, or at a text that CP437 (what is used until a page is named)
+  // cannot take.
+  if (options.encoding_auto && im.said_page.empty() &&
+      (problem.empty() || problem.find("is not in code page CP437") != std::string::npos)) {
+    outputs_abort(out);
+    if (!problem.empty()) print_error(problem);
+    print_error(
+        "-e auto takes the code pages that kalvo-export records (--raw, or json and jsonl of -e "
+        "auto), and the input names none");
+    return 2;
+  }
   if (problem.empty()) problem = outputs_commit(out);
   if (!problem.empty()) {
     outputs_abort(out);

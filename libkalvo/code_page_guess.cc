@@ -40,7 +40,7 @@ int value(const char* table, int i) { return static_cast<unsigned char>(table[i]
 
 bool is_letter(int c) { return c >= kForeignClass && c < kFirstBox; }
 
-bool is_upper(const CodePage& page, unsigned char byte) {
+bool is_upper(const GuessPage& page, unsigned char byte) {
   if (byte < 128) return byte >= 'A' && byte <= 'Z';
   unsigned b = byte - 128u;
   return (page.upper[b / 32] >> (b % 32)) & 1u;
@@ -50,7 +50,7 @@ int class_of(const GuessPair& pair, const GuessLanguage& lang, unsigned char byt
   return byte < 128 ? value(lang.ascii, byte) : value(pair.classes, byte - 128);
 }
 
-int bigram_cost(const CodePage& page, const GuessLanguage& lang, int ca, int cb, unsigned char a,
+int bigram_cost(const GuessPage& page, const GuessLanguage& lang, int ca, int cb, unsigned char a,
                 unsigned char b) {
   int cost = ca < kFirstBox && cb < kFirstBox ? value(lang.costs, ca * lang.classes + cb)
                                               : frame_cost(ca, cb, (ca < kFirstBox ? a : b) == ' ');

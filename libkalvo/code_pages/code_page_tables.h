@@ -19,7 +19,7 @@ constexpr int kFirstBox = 50;
 constexpr int kSymbolClass = 1;
 constexpr int kForeignClass = 2;
 
-struct CodePage {
+struct GuessPage {
   const char *name;
   char family;            // 'd' DOS, 'w' Windows, 'k' KOI8
   const char16_t *chars;  // the characters of bytes 128 to 255
@@ -39,7 +39,7 @@ struct GuessPair {
   const char *classes;  // the class of each byte above 127 in the page
 };
 
-extern const CodePage code_pages[kCodePages];
+extern const GuessPage code_pages[kCodePages];
 extern const GuessLanguage guess_languages[kGuessLanguages];
 extern const GuessPair guess_pairs[kGuessPairs];
 // Three for each box-drawing piece: its left and right line (' ' none, 's'

@@ -6,6 +6,7 @@ import glob
 import os
 import warnings
 
+from ._auto import _guess, _is_auto
 from ._codec import _codec
 from ._kalvo import Columns
 from ._names import _selector
@@ -37,17 +38,18 @@ def _sources(source):
     return False, [source]
 
 
-def _file_meta(label, tail, suspect):
+def _file_meta(label, tail, suspect, page=None):
     """A file's metadata: its tail (None when nrows ended the reading before
     the file's end), and suspect: None, or where the first variable whose
     type letter is not C, N, D or L lies (after it the file may hold no
     variables, as in a compressed or text file), which also warns."""
+    meta = {"encoding": page} if page is not None else {}
     if suspect is None:
-        return {"tail": tail, "suspect": None}
+        return {**meta, "tail": tail, "suspect": None}
     index, offset = suspect
     warnings.warn(f"{label}: variable {index + 1} at byte {offset} has a type letter other than "
                   "C, N, D or L; what follows may not be variables", RuntimeWarning, stacklevel=4)
-    return {"tail": tail, "suspect": {"variable": index + 1, "offset": offset}}
+    return {**meta, "tail": tail, "suspect": {"variable": index + 1, "offset": offset}}
 
 
 def _attrs(many, encoding, metas, file):
@@ -57,21 +59,35 @@ def _attrs(many, encoding, metas, file):
             **metas.get(file, {"tail": None, "suspect": None})}
 
 
-def _batches(many, sources, cols, table, decode, nrows, chunksize):
+def _guessed(source, label, cols, errors):
+    """encoding="auto": (page, source to read, table, decode) of one
+    source, its guess set in cols."""
+    page, source = _guess(source, lambda s, t, d: _open(s, t, d, _BUFFERS), label or "source", 6)
+    table, decode = _codec(page.lower(), errors)
+    cols.set_codec(table, decode)
+    return page, source, table, decode
+
+
+def _batches(many, sources, cols, table, decode, nrows, chunksize, auto_errors=None):
     """Yields the metadata of the files ended since the last yield, each time
-    chunksize rows are in cols (once at the end without chunksize)."""
+    chunksize rows are in cols (once at the end without chunksize). With
+    auto_errors, each file is decoded with its own guess, which its
+    metadata names ("encoding")."""
     left = -1 if nrows is None else nrows
     metas, rows, yielded = {}, 0, False
     for source in sources:
         if left == 0:
             break
         label = _label(source)
+        page = None
+        if auto_errors is not None:
+            page, source, table, decode = _guessed(source, label, cols, auto_errors)
         if chunksize is None and not isinstance(source, _BUFFERS) and not (
                 _file_object(source, "read") or _file_object(source, "readinto")):
             encoded, given = _path(source, "source")
             n, tail, suspect = cols.add_path(encoded, given, label, left)
             rows, left = rows + n, left - n if left > 0 else left
-            metas[label] = _file_meta(label, tail, suspect)
+            metas[label] = _file_meta(label, tail, suspect, page)
             continue
         with _open(source, table, decode, _BUFFERS) as reader:
             while True:
@@ -81,7 +97,7 @@ def _batches(many, sources, cols, table, decode, nrows, chunksize):
                 n, tail, suspect = cols.add_reader(reader, label, want)
                 rows, left = rows + n, left - n if left > 0 else left
                 if tail is not None or left == 0:
-                    metas[label] = _file_meta(label, tail, suspect)
+                    metas[label] = _file_meta(label, tail, suspect, page)
                     break
                 yield metas
                 metas, rows, yielded = {}, 0, True
@@ -177,18 +193,31 @@ def read_frame(source, encoding="cp437", errors="replace", dates="date", usecols
     "files", a dict from each file to its {"tail": ...}. pandas is imported
     here only. Errors as for kalvo.open(); a pattern that matches no file is
     FileNotFoundError.
+
+    encoding="auto" decodes each file with its own guess, as kalvo.open
+    does (a file object that cannot seek is read into memory first; ASCII
+    alone gives CP437 and a RuntimeWarning): for one source
+    attrs["encoding"] is the guessed page ("CP850"); for many it is "auto",
+    and each file's entry in attrs["files"] has its "encoding".
     """
     _checked(dates, nrows, chunksize)
-    table, decode = _codec(encoding, errors)
+    auto = _is_auto(encoding)
+    table, decode = _codec("cp437" if auto else encoding, errors)
     select = _selector(usecols)
     many, sources = _sources(source)
     import pandas  # noqa: F401 (before any file is read: ImportError at once)
 
     def frames():
+        nonlocal encoding, table, decode
         cols = Columns(table, decode, select, many, raw)
         file = None if many else _label(sources[0])
-        for metas in _batches(many, sources, cols, table, decode, nrows, chunksize):
-            yield _frame(cols.take(), dates, typed, _attrs(many, encoding, metas, file))
+        if auto and not many:
+            # One source: guessed before its first chunk, which names it.
+            encoding, sources[0], table, decode = _guessed(sources[0], file, cols, errors)
+        for metas in _batches(many, sources, cols, table, decode, nrows, chunksize,
+                              errors if auto and many else None):
+            yield _frame(cols.take(), dates, typed,
+                         _attrs(many, "auto" if auto and many else encoding, metas, file))
 
     if chunksize is not None:
         return frames()

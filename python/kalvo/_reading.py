@@ -4,6 +4,7 @@ bytes in memory."""
 import io
 import os
 
+from ._auto import _guess, _is_auto, _label
 from ._codec import _codec
 from ._kalvo import Reader
 
@@ -19,11 +20,12 @@ class VariableList(list):
     from it by slicing or filtering is a plain list, without tail.
     """
 
-    __slots__ = ("tail",)
+    __slots__ = ("tail", "encoding")
 
     def __init__(self, *args):
         super().__init__(*args)
         self.tail = b""
+        self.encoding = None
 
 
 def _file_object(obj, method):
@@ -69,19 +71,42 @@ def open(source, encoding="cp437", errors="replace"):
     library reads. Raises FileNotFoundError and the other OSErrors of the
     open (later reads raise theirs from the iteration), TypeError or
     ValueError for a bad argument.
+
+    encoding="auto" (in any case) decodes with the page that the library
+    guesses from all of the file's names and texts, read in a first pass: a
+    path and bytes in memory are read twice, a seekable file object from
+    where it stands and back there, and one that cannot seek is read into
+    memory first. When the texts tell too little (ASCII alone) the page is
+    CP437, and a RuntimeWarning says so. The reader's encoding attribute
+    names the page it decodes with (the guessed one as the library names
+    it, such as "CP850"; else encoding as given).
     """
-    table, decode = _codec(encoding, errors)
-    return _open(source, table, decode, (bytearray, memoryview))
+    return _opened(source, encoding, errors, 4)
+
+
+def _opened(source, encoding, errors, stacklevel):
+    contents = (bytearray, memoryview)
+    if _is_auto(encoding):
+        encoding, source = _guess(source, lambda s, t, d: _open(s, t, d, contents),
+                                  _label(source), stacklevel)
+        table, decode = _codec(encoding.lower(), errors)
+    else:
+        table, decode = _codec(encoding, errors)
+    reader = _open(source, table, decode, contents)
+    reader.encoding = encoding
+    return reader
 
 
 def read(source, encoding="cp437", errors="replace"):
     """Reads every variable of a memory file: a kalvo.VariableList (a list of
     kalvo.Variable, in file order, with the trailing bytes as its tail).
 
-    Arguments and errors as for kalvo.open().
+    Arguments and errors as for kalvo.open(); the list's encoding attribute
+    is the reader's (the guessed page for encoding="auto").
     """
-    with open(source, encoding, errors) as reader:
+    with _opened(source, encoding, errors, 4) as reader:
         out = VariableList()
         reader._read_all(out)
         out.tail = reader.tail
+        out.encoding = reader.encoding
     return out

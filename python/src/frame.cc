@@ -152,6 +152,13 @@ void bind_columns(py::module_& m) {
           },
           py::arg("path"), py::arg("filename"), py::arg("file"), py::arg("limit"),
           "Opens the file at path (bytes) and adds its rows, as add_reader.")
+      .def(
+          "set_codec",
+          [](Columns& c, const py::list& table, py::object fallback) {
+            c.dec = make_decoder(table, std::move(fallback));
+            c.chosen.clear();  // select's answers were for the names decoded before
+          },
+          py::arg("table"), py::arg("fallback"), "Decodes the rows added next with this page.")
       .def("take", &Columns::take);
 }
 

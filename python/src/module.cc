@@ -84,4 +84,5 @@ PYBIND11_MODULE(_kalvo, m) {
   bind_writer(m);
   bind_batch(m);
   bind_columns(m);
+  bind_guess(m);
 }

@@ -30,6 +30,7 @@ struct Reader {
   int suspect = 0;
   unsigned long long suspect_index = 0, suspect_offset = 0;
   std::unique_ptr<py::buffer_info> memory;  // the bytes of kalvo_open_memory
+  py::object encoding;                      // what Reader.encoding says (null: None)
 
   ~Reader() { kalvo_close(r); }
 };
@@ -48,6 +49,9 @@ std::unique_ptr<Reader> open_path(const std::string& path, py::object filename, 
 
 // The type kalvo._kalvo.Columns, which builds read_frame's columns.
 void bind_columns(py::module_& m);
+
+// kalvo._kalvo._guess_rest and Reader.encoding (guess.cc), after bind_reader.
+void bind_guess(py::module_& m);
 
 }  // namespace kalvo_py
 

@@ -12,7 +12,7 @@ if(kalvo_no_pytest)
 endif()
 execute_process(COMMAND ${KALVO_PYTHON} -c "import pandas"
                 RESULT_VARIABLE kalvo_no_pandas OUTPUT_QUIET ERROR_QUIET)
-set(kalvo_python_tests api errors frame frames memory roundtrip values)
+set(kalvo_python_tests api auto errors frame frames memory roundtrip values)
 if(kalvo_no_pandas)
   kalvo_missing_package(python3-pandas "the Python module's read_frame tests")
   list(REMOVE_ITEM kalvo_python_tests frame frames)

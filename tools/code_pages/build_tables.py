@@ -163,7 +163,7 @@ constexpr int kFirstBox = %d;
 constexpr int kSymbolClass = %d;
 constexpr int kForeignClass = %d;
 
-struct CodePage {
+struct GuessPage {
   const char *name;
   char family;            // 'd' DOS, 'w' Windows, 'k' KOI8
   const char16_t *chars;  // the characters of bytes 128 to 255
@@ -183,7 +183,7 @@ struct GuessPair {
   const char *classes;  // the class of each byte above 127 in the page
 };
 
-extern const CodePage code_pages[kCodePages];
+extern const GuessPage code_pages[kCodePages];
 extern const GuessLanguage guess_languages[kGuessLanguages];
 extern const GuessPair guess_pairs[kGuessPairs];
 // Three for each box-drawing piece: its left and right line (' ' none, 's'
@@ -200,7 +200,7 @@ extern const char box_edges[3 * kBoxPieces + 1];
         f.write("\n}  // namespace kalvo\n\n#endif  // KALVO_CODE_PAGE_TABLES_H_\n")
 
     lines = []
-    lines.append("const CodePage code_pages[kCodePages] = {")
+    lines.append("const GuessPage code_pages[kCodePages] = {")
     for name, codec, family in model.PAGES:
         chars = model.high_half(codec)
         lines.append("    {\"%s\", '%s'," % (name, family))
