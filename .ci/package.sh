@@ -183,7 +183,7 @@ py_dir=lib/python3/dist-packages/kalvo
 py_ext=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
 py_files=("$py_dir/__init__.py" "$py_dir/__init__.pyi" "$py_dir/py.typed" "$py_dir/_kalvo$py_ext"
   "$py_dir/dask.py" "$py_dir/dask.pyi")
-for unit in _codec _frame _frame_write _names _output _reading _variables _writing; do
+for unit in _auto _codec _frame _frame_write _names _output _reading _variables _writing; do
   py_files+=("$py_dir/$unit.py")
 done
 py_files+=(share/doc/python3-kalvo/changelog.gz share/doc/python3-kalvo/copyright)

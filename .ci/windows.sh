@@ -458,8 +458,9 @@ for example in examples/*.MEM; do
 done
 
 # Without --raw the values are encoded again, through the code pages of
-# Windows: the same bytes as the POSIX import of the same export.
-for page in CP437 CP852 CP1251; do
+# Windows: the same bytes as the POSIX import of the same export (KOI8-R,
+# which the code page guess may name, too).
+for page in CP437 CP852 CP1251 KOI8-R; do
   name=import-as-posix-$page
   (cd "$w" && "$src/build/bin/kalvo-export" -f jsonl -e "$page" a.mem b.mem) >"$w/plain.jsonl" 2>/dev/null
   rm -rf "$w/posix-out" "$w/win-out"

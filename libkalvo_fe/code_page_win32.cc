@@ -29,9 +29,12 @@ unsigned number_from(const std::string& s, std::size_t pos) {
 }
 
 // The Windows code page number of a name: CPnnn, IBMnnn, WINDOWS-nnnn,
-// ISO-8859-n or a plain number. 0 when the name is none of these.
+// ISO-8859-n, KOI8-R or KOI8-U (which the code page guess may name), or a
+// plain number. 0 when the name is none of these.
 unsigned code_page_number(const std::string& name) {
   std::size_t rest = 0;
+  if (starts_with_folded(name, "KOI8-R", rest) && rest == name.size()) return 20866;
+  if (starts_with_folded(name, "KOI8-U", rest) && rest == name.size()) return 21866;
   if (starts_with_folded(name, "ISO-8859-", rest) || starts_with_folded(name, "ISO8859-", rest)) {
     unsigned part = number_from(name, rest);
     if (part >= 1 && part <= 9) return 28590 + part;
