@@ -116,14 +116,15 @@ void add_bigram(kalvo_guess* g, unsigned char a, unsigned char b) {
 // for the languages of the Latin script, and add to each other language
 // the least that they add to one of those.
 void totals(const kalvo_guess* g, int64_t* total) {
-  AsciiPairs in_which, plain_which;
-  counted_pairs(g->ascii_pairs[0], &in_which);
-  counted_pairs(g->ascii_pairs[1], &plain_which);
+  // One list of pairs at a time: two would take the stack frame past a page.
+  AsciiPairs which;
   int64_t in_texts[kGuessLanguages], plain[kGuessLanguages];
+  counted_pairs(g->ascii_pairs[0], &which);
+  for (int l = 0; l < kGuessLanguages; ++l) in_texts[l] = ascii_cost(g->ascii_pairs[0], which, l);
+  counted_pairs(g->ascii_pairs[1], &which);
   int64_t least = INT64_MAX;
   for (int l = 0; l < kGuessLanguages; ++l) {
-    in_texts[l] = ascii_cost(g->ascii_pairs[0], in_which, l);
-    plain[l] = is_latin(l) ? ascii_cost(g->ascii_pairs[1], plain_which, l) : 0;
+    plain[l] = is_latin(l) ? ascii_cost(g->ascii_pairs[1], which, l) : 0;
     if (is_latin(l) && plain[l] < least) least = plain[l];
   }
   for (int p = 0; p < kGuessPairs; ++p) {
