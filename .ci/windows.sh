@@ -392,10 +392,12 @@ check export-found-names 0 "$tmp/want/export-found-names" ' -f jsonl a c' \
 #  - MissingOrReadOnlyFolderAndFullDisk: it runs the import as another user,
 #    whom wine refuses the prefix; the missing folder and the full device
 #    are checked below.
+#  - ImportFifo.*: a POSIX FIFO, which Windows has not: under wine the
+#    program reads it as empty, without waiting for its writer.
 import_status=0
 KALVO_IMPORT_BINARY=$import_exe KALVO_EXPORT_BINARY=$export_exe KALVO_BINARY=$exe \
   KALVO_LAUNCHER=$launcher KALVO_CRLF=1 timeout 600 build/kalvo-import/test/kalvo_import_tests \
-  --gtest_filter=-ImportRoundTrip.ThroughAPipeFromStandardInput:ImportErrors.MissingOrReadOnlyFolderAndFullDisk ||
+  --gtest_filter=-ImportRoundTrip.ThroughAPipeFromStandardInput:ImportErrors.MissingOrReadOnlyFolderAndFullDisk:ImportFifo.* ||
   import_status=$?
 
 # run_import NAME STATUS COMMAND...: runs COMMAND in $w and checks its exit
