@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "handle_source.h"
 #include "input_files.h"
 #include "libkalvo_fe/code_page.h"
 #include "libkalvo_fe/files.h"
@@ -29,19 +30,6 @@ const CodePage* loaded_page(const std::string& name, std::string& problem) {
   if (problem = load_code_page(name, *page); !problem.empty()) return nullptr;
   pages.emplace_back(name, std::move(page));
   return pages.back().second.get();
-}
-
-// The reader's source: an open handle, and the reason of its failed read.
-struct Source {
-  int handle;
-  int error = 0;
-};
-
-long read_handle(void* ctx, void* dst, std::size_t cap) {
-  auto* s = static_cast<Source*>(ctx);
-  long n = read_memory_file(&s->handle, static_cast<unsigned char*>(dst), cap);
-  if (n < 0) s->error = errno != 0 ? errno : EIO;
-  return n;
 }
 
 // The guess's line for the file open on handle, or "" after the message

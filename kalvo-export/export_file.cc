@@ -7,6 +7,7 @@
 #include "auto_page.h"
 #include "export_chunks.h"
 #include "export_walk.h"
+#include "handle_source.h"
 #include "kalvo.h"
 #include "libkalvo_fe/files.h"
 #include "libkalvo_fe/processors.h"
@@ -38,19 +39,6 @@ std::string odd_variable(const WalkState& st) {
 
 void print_strict_error(const std::string& title, const WalkState& st) {
   print_line(title + ": " + odd_variable(st) + "; the file is left out (--strict)");
-}
-
-// The reader's source: an open handle, and the reason of its failed read.
-struct Source {
-  int handle;
-  int error = 0;
-};
-
-long read_handle(void* ctx, void* dst, std::size_t cap) {
-  auto* s = static_cast<Source*>(ctx);
-  long n = read_memory_file(&s->handle, static_cast<unsigned char*>(dst), cap);
-  if (n < 0) s->error = errno != 0 ? errno : EIO;
-  return n;
 }
 
 void print_read_error(const std::string& title, const Source& s) {
