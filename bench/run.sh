@@ -281,21 +281,20 @@ else
   echo "kalvo-import not built (libsimdjson-dev missing): not measured"
 fi
 
-echo
-echo "A durable batch (bench/batch_write, kalvo.h alone) beside cp -r + sync -f: $batch files"
-row comparison batch "cp + sync" ratio goal met
-r=$(pair_ratio batch copy)
-row "min / median / max" "$(spread batch)" "$(spread copy)" "" "" ""
-row "every file byte-identical, median of the pairs" "$(ms "$(median batch)")" \
-  "$(ms "$(median copy)")" "$r" "<= 1.5" "$(met "$r" 1.5)"
-if [ $have_import = 1 ]; then
+# beside_copy TITLE LABEL NAME: the table of NAME's runs beside the copies'.
+beside_copy() {
+  local r
   echo
-  echo "kalvo-import --directory (one durable batch) beside cp -r + sync -f: $batch files"
-  row comparison import "cp + sync" ratio goal met
-  r=$(pair_ratio import_dir copy)
-  row "min / median / max" "$(spread import_dir)" "$(spread copy)" "" "" ""
-  row "every file byte-identical, median of the pairs" "$(ms "$(median import_dir)")" \
+  echo "$1 beside cp -r + sync -f: $batch files"
+  row comparison "$2" "cp + sync" ratio goal met
+  r=$(pair_ratio "$3" copy)
+  row "min / median / max" "$(spread "$3")" "$(spread copy)" "" "" ""
+  row "every file byte-identical, median of the pairs" "$(ms "$(median "$3")")" \
     "$(ms "$(median copy)")" "$r" "<= 1.5" "$(met "$r" 1.5)"
+}
+beside_copy "A durable batch (bench/batch_write, kalvo.h alone)" batch batch
+if [ $have_import = 1 ]; then
+  beside_copy "kalvo-import --directory (one durable batch)" import import_dir
 fi
 
 # The Python module (when it is built: it needs pybind11-dev and pandas).
