@@ -52,11 +52,7 @@ TEST(ImportDialect, EveryExportDialectReadsBackWithItsTwinOptions) {
       for (const char* w : {"-o", "Y.MEM", "x.txt"}) args.push_back(w);
       RunResult i = run_import(dir.str(), args);
       ASSERT_EQ(i.status, 0) << i.err;
-      if (raw) {
-        EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
-      } else {
-        EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
-      }
+      expect_came_back(dir, raw, original);
     }
   }
 }

@@ -59,11 +59,7 @@ TEST(ImportLongInput, AcrossBlocksComesBackByteForByte) {
       ASSERT_EQ(run_export(dir.str(), args, to_file).status, 0);
       RunResult i = run_import(dir.str(), {"-o", "Y.MEM", "x.jsonl"});
       ASSERT_EQ(i.status, 0) << i.err;
-      if (raw) {
-        EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
-      } else {
-        EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
-      }
+      expect_came_back(dir, raw, original);
     }
   }
 }

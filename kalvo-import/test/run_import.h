@@ -45,6 +45,16 @@ inline std::string listing_body(const std::string& dir, const std::string& rel) 
   return nl == std::string::npos ? r.out : r.out.substr(nl + 1);
 }
 
+// Y.MEM in dir is X.MEM back: byte for byte when the import was of --raw
+// output (original holds X.MEM's bytes), else as kalvo lists it.
+inline void expect_came_back(const TempDir& dir, bool raw, const std::string& original) {
+  if (raw) {
+    EXPECT_TRUE(read_bytes(dir.str() + "/Y.MEM") == original);
+  } else {
+    EXPECT_EQ(listing_body(dir.str(), "Y.MEM"), listing_body(dir.str(), "X.MEM"));
+  }
+}
+
 }  // namespace kalvo
 
 #endif  // KALVO_IMPORT_TEST_RUN_IMPORT_H_
