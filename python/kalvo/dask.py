@@ -11,6 +11,7 @@ kalvo module itself does not.
 
 import glob as _glob
 import os as _os
+import uuid as _uuid
 
 try:
     import dask.dataframe as _dd
@@ -32,11 +33,14 @@ def _paths(pattern):
         found = sorted(_glob.glob(_os.fsdecode(_os.fspath(pattern))))
     if not found:
         raise FileNotFoundError(2, "no file matches the pattern", pattern)
+    for p in found:
+        if "\0" in p:  # a partition's paths travel joined by NUL
+            raise ValueError(f"source: the path {p!r} holds a NUL character")
     return found
 
 
 def _partition(paths, options):
-    return _read_frame(list(paths), **options)
+    return _read_frame(paths.split("\0"), **options)
 
 
 def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecols=None,
@@ -59,7 +63,11 @@ def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecol
                "typed": typed, "raw": raw}
     meta = _read_frame([], **options)  # the schema, and the arguments checked at once
     meta.attrs.clear()
-    groups = [tuple(paths[i:i + files_per_partition])
+    # A partition's paths as one string: the scheduler serialises a tuple of
+    # task arguments item by item, tens of microseconds a path, where one
+    # string is one item. The token is new at every call: the files may have changed
+    # since an earlier call, whose partitions a cluster may still hold.
+    groups = ["\0".join(paths[i:i + files_per_partition])
               for i in range(0, len(paths), files_per_partition)]
     return _dd.from_map(_partition, groups, args=[options], meta=meta, enforce_metadata=False,
-                        label="kalvo-read-frame")
+                        label="kalvo-read-frame", token=_uuid.uuid4().hex)
