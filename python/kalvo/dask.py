@@ -23,7 +23,10 @@ from ._frame import read_frame as _read_frame
 
 __all__ = ["read_frame"]
 
-FILES_PER_PARTITION = 256  # a partition costs Dask's scheduler some 13 ms, whatever its size
+# A task costs Dask some milliseconds whatever its size, as much as reading
+# a few hundred files: a partition of 1,000 keeps that cost small, and 4,000
+# files still make a partition for each of 4 workers.
+FILES_PER_PARTITION = 1000
 
 
 def _paths(pattern):
@@ -63,10 +66,11 @@ def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecol
                "typed": typed, "raw": raw}
     meta = _read_frame([], **options)  # the schema, and the arguments checked at once
     meta.attrs.clear()
-    # A partition's paths as one string: the scheduler serialises a tuple of
-    # task arguments item by item, tens of microseconds a path, where one
-    # string is one item. The token is new at every call: the files may have changed
-    # since an earlier call, whose partitions a cluster may still hold.
+    # A partition's paths as one string: the scheduler serialises a tuple
+    # of task arguments item by item, tens of microseconds a path, where
+    # one string is one item. The token is new at every call: the files may
+    # have changed since an earlier call, whose partitions a cluster may
+    # still hold.
     groups = ["\0".join(paths[i:i + files_per_partition])
               for i in range(0, len(paths), files_per_partition)]
     return _dd.from_map(_partition, groups, args=[options], meta=meta, enforce_metadata=False,
