@@ -43,7 +43,9 @@ def _paths(pattern):
 
 
 def _partition(paths, options):
-    return _read_frame(paths.split("\0"), **options)
+    frame = _read_frame(paths.split("\0"), **options)
+    frame.attrs.clear()  # else each file's metadata travels with every result made of it
+    return frame
 
 
 def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecols=None,

@@ -45,6 +45,7 @@ def test_the_cluster_reads_what_read_frame_reads(client, archive, options):
     got = frame.compute().reset_index(drop=True)
     pandas.testing.assert_frame_equal(got, expected)
     assert list(frame.dtypes) == list(expected.dtypes)  # the schema without a read
+    assert frame.get_partition(0).compute().attrs == {}
     sums = frame.groupby("name").width.sum().compute().sort_index()
     pandas.testing.assert_series_equal(sums, expected.groupby("name").width.sum())
 
