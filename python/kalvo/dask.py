@@ -56,8 +56,10 @@ def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecol
     out the stored bytes), fixed whatever the files hold (no file is read
     to learn them). usecols is applied as each file is read, so the values
     of the other variables are not decoded. The metadata of kalvo.read_frame
-    (frame.attrs) is not carried. A pattern that matches no file is
-    FileNotFoundError; the other arguments are kalvo.read_frame's.
+    (frame.attrs) is not carried, not even by a partition. Each call reads
+    the files anew, whatever a cluster still holds of an earlier call. A
+    pattern that matches no file is FileNotFoundError; the other arguments
+    are kalvo.read_frame's.
     """
     if isinstance(files_per_partition, bool) or not isinstance(files_per_partition, int) or \
             files_per_partition < 1:
