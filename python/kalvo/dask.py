@@ -11,6 +11,7 @@ kalvo module itself does not.
 
 import glob as _glob
 import os as _os
+import uuid as _uuid
 
 try:
     import dask.dataframe as _dd
@@ -22,7 +23,10 @@ from ._frame import read_frame as _read_frame
 
 __all__ = ["read_frame"]
 
-FILES_PER_PARTITION = 256  # a partition costs Dask's scheduler some 13 ms, whatever its size
+# A task costs Dask some milliseconds whatever its size, as much as reading
+# a few hundred files: a partition of 1,000 keeps that cost small, and 4,000
+# files still make a partition for each of 4 workers.
+FILES_PER_PARTITION = 1000
 
 
 def _paths(pattern):
@@ -32,11 +36,16 @@ def _paths(pattern):
         found = sorted(_glob.glob(_os.fsdecode(_os.fspath(pattern))))
     if not found:
         raise FileNotFoundError(2, "no file matches the pattern", pattern)
+    for p in found:
+        if "\0" in p:  # a partition's paths travel joined by NUL
+            raise ValueError(f"source: the path {p!r} holds a NUL character")
     return found
 
 
 def _partition(paths, options):
-    return _read_frame(list(paths), **options)
+    frame = _read_frame(paths.split("\0"), **options)
+    frame.attrs.clear()  # else each file's metadata travels with every result made of it
+    return frame
 
 
 def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecols=None,
@@ -47,8 +56,10 @@ def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecol
     out the stored bytes), fixed whatever the files hold (no file is read
     to learn them). usecols is applied as each file is read, so the values
     of the other variables are not decoded. The metadata of kalvo.read_frame
-    (frame.attrs) is not carried. A pattern that matches no file is
-    FileNotFoundError; the other arguments are kalvo.read_frame's.
+    (frame.attrs) is not carried, not even by a partition. Each call reads
+    the files anew, whatever a cluster still holds of an earlier call. A
+    pattern that matches no file is FileNotFoundError; the other arguments
+    are kalvo.read_frame's.
     """
     if isinstance(files_per_partition, bool) or not isinstance(files_per_partition, int) or \
             files_per_partition < 1:
@@ -59,7 +70,12 @@ def read_frame(pattern, encoding="cp437", errors="replace", dates="date", usecol
                "typed": typed, "raw": raw}
     meta = _read_frame([], **options)  # the schema, and the arguments checked at once
     meta.attrs.clear()
-    groups = [tuple(paths[i:i + files_per_partition])
+    # A partition's paths as one string: the scheduler serialises a tuple
+    # of task arguments item by item, tens of microseconds a path, where
+    # one string is one item. The token is new at every call: the files may
+    # have changed since an earlier call, whose partitions a cluster may
+    # still hold.
+    groups = ["\0".join(paths[i:i + files_per_partition])
               for i in range(0, len(paths), files_per_partition)]
     return _dd.from_map(_partition, groups, args=[options], meta=meta, enforce_metadata=False,
-                        label="kalvo-read-frame")
+                        label="kalvo-read-frame", token=_uuid.uuid4().hex)

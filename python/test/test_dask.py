@@ -45,8 +45,19 @@ def test_the_cluster_reads_what_read_frame_reads(client, archive, options):
     got = frame.compute().reset_index(drop=True)
     pandas.testing.assert_frame_equal(got, expected)
     assert list(frame.dtypes) == list(expected.dtypes)  # the schema without a read
+    assert frame.get_partition(0).compute().attrs == {}
     sums = frame.groupby("name").width.sum().compute().sort_index()
     pandas.testing.assert_series_equal(sums, expected.groupby("name").width.sum())
+
+
+def test_a_new_call_reads_the_files_again(client, tmp_path):
+    path = tmp_path / "A.MEM"
+    path.write_bytes(num(b"TOTAL", 1.0) + b"\x1a")
+    held = kalvo.dask.read_frame([path]).persist()
+    distributed.wait(held)
+    path.write_bytes(num(b"TOTAL", 2.0) + b"\x1a")
+    assert held.compute().value.tolist() == [1.0]  # the cluster still holds the first reading
+    assert kalvo.dask.read_frame([path]).compute().value.tolist() == [2.0]
 
 
 def test_no_match_and_bad_arguments(archive):
@@ -54,6 +65,8 @@ def test_no_match_and_bad_arguments(archive):
         kalvo.dask.read_frame(str(archive / "NONE*.MEM"))
     with pytest.raises(ValueError, match="files_per_partition"):
         kalvo.dask.read_frame(str(archive / "*.MEM"), files_per_partition=0)
+    with pytest.raises(ValueError, match="NUL"):
+        kalvo.dask.read_frame([str(archive / "F00.MEM"), "F01\0.MEM"])
     with pytest.raises(ValueError, match="not a single-byte"):
         kalvo.dask.read_frame(str(archive / "*.MEM"), encoding="utf-8")
 
