@@ -11,10 +11,12 @@ The same package version gives the same bytes.
 
 For each language: its alphabet (the lower-case letters of the script of
 its commonest letter, and the characters beyond ASCII that are no letters,
-that make at least one in 20000 of its training letters, at most 47), and the cost of every pair
-of adjacent classes, -2 log2 of the pair's share of all pairs (a pair seen
-fewer than once in 2^19 costs as much as one in 2^19), in half bits, at most
-63. The classes: 0 a boundary (any ASCII character but a letter, the start
+that make at least one in 20000 of its training letters, at most 47), the
+cost of every pair of adjacent classes, -2 log2 of the share of the second
+class among the classes that follow the first (as seen fewer than once in
+2^19 costs as much as once in 2^19), in half bits, at most 63, and the costs
+of a letter's case after a boundary, a lower-case and an upper-case letter
+(letter_case.py). The classes: 0 a boundary (any ASCII character but a letter, the start
 and end of a text), 1 a symbol (any other character that
 is no letter), 2 a letter outside the alphabet, then the alphabet's
 letters. A letter that no language's alphabet has, or one of another
@@ -35,6 +37,7 @@ from collections import Counter
 
 import cldr_text
 import model
+from letter_case import case_costs
 from c_source import OFFSET, literal, u16_literal, upper_words
 
 FLOOR_BITS = 19
@@ -78,12 +81,14 @@ def costs_of(train, alphabet, pieces, known):
         if seq[-1] != model.BOUNDARY:
             seq.append(model.BOUNDARY)
         pairs.update(zip(seq, seq[1:]))
-    total = sum(pairs.values())
+    firsts = Counter()
+    for (a, _), n in pairs.items():
+        firsts[a] += n
     marks = {model.FIRST_LETTER + i for i, c in enumerate(alphabet) if not model.is_letter(c)}
     out = []
     for a in range(classes):
         for b in range(classes):
-            p = max(pairs[(a, b)] / total, 2.0**-FLOOR_BITS)
+            p = max(pairs[(a, b)] / max(firsts[a], 1), 2.0**-FLOOR_BITS)
             cost = round(-2 * math.log2(p))
             if model.SYMBOL in (a, b) or (pairs[(a, b)] == 0 and (a in marks or b in marks)):
                 cost = max(cost, SYMBOL_COST)
@@ -175,6 +180,7 @@ struct GuessLanguage {
   int classes;        // 3 + the letters of the alphabet
   const char *ascii;  // the class of each byte below 128
   const char *costs;  // classes x classes, in half bits
+  const char *cases;  // 2 x state (0 boundary, 1 lower, 2 upper letter) + 1 for upper case
 };
 
 struct GuessPair {
@@ -216,7 +222,9 @@ extern const char box_edges[3 * kBoxPieces + 1];
                                                 "".join(alphabet)))
         lines.extend(literal(ascii_classes))
         lines[-1] += ","
-        lines.append("     guess_costs_%s}," % lang)
+        lines.append("     guess_costs_%s," % lang)
+        lines.extend(literal(case_costs(train, alphabet, pieces, known)))
+        lines[-1] += "},"
     lines.append("};\n")
     lines.append("const GuessPair guess_pairs[kGuessPairs] = {")
     for lang_index, (lang, train, _, served) in enumerate(langs):
