@@ -185,6 +185,33 @@ TEST(ApiGuess, ShortGreekInAFrameIsCp737) {
   }
 }
 
+// A degree sign alone in a file, as a unit is stored: a sign that every
+// language writes, not the letter that a page of the other family decodes
+// from the same byte ("øF" in cp1252, "░C" in cp437).
+TEST(ApiGuess, DegreesKeepTheirFamily) {
+  struct {
+    const char* text;
+    const char* page;
+  } cases[] = {
+      {"\xf8"
+       "F",
+       "CP437"},
+      {"\xf8"
+       "C",
+       "CP437"},
+      {"\xb0"
+       "F",
+       "CP1252"},
+      {"\xb0"
+       "C",
+       "CP1252"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(guess({c.text}).page, c.page);
+  }
+}
+
 TEST(ApiGuess, NothingBeyondAsciiIsTooLittleEvidence) {
   std::vector<std::vector<std::string>> files = {
       {}, {""}, {"NOMBRE", "Total a pagar", "12.50", "C:\\DATOS\\CLIENTES.DBF"}};
