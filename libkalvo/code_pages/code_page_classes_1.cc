@@ -5,231 +5,231 @@
 namespace kalvo {
 
 const char guess_classes_cp437_de[] =
-    "%OK%J%%%%%%%%%J%K%%%M%%%$MO$$$$$%L%N%%$%$$$$$$&,}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$H$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
+    "%PL%K%%%%%%%%%K%L%%%N%$%$NP$$$$$%M%O%%$,$$$$$$&-}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$I$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp850_de[] =
-    "%OK%J%%%%%%%%%J%K%%%M%%%$MO%$%$$%L%N%%$%$$$$$$&,}}}V\\%%%$sagm$$XY^][U_IIjdyvp`|$%%%%%%L%%ZW}}$%}"
-    "%H%%%%$%%N%%%%$*$$$$$$$$'$+$)(}$";
+    "%PL%K%%%%%%%%%K%L%%%N%$%$NP%$%$$%M%O%%$,$$$$$$&-}}}V\\%%%$sagm$$XY^][U_JJjdyvp`|$%%%%%%M%%ZW}}$%}"
+    "%I%%%%$%%O$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_de[] =
-    "%OK%J%%%%%%%%%J%K%%%M%%%$MO%$%$$%L%N%%$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
-    "$H$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
+    "%PL%K%%%%%%%%%K%L%%%N%$%$NP%$%$$%M%O%%$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "$I$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp852_de[] =
-    "%OK%J%%%%%%%%%J%K$$%M%%%%MO%%%$%%L%N%%%%%%$%%%&,}}}V\\%%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%L%%ZW}}$%}"
-    "%H%%%%%%$N$%%%$*$$$$$$$$'$$%%%}$";
+    "%PL%K%%%%%%%%%K%L$$%N%%%%NP%%%$%%M%O%%%%%%$%%%&-}}}V\\%%%%sagm%%XY^][U_$$jdyvp`|$%%$%$%M%%ZW}}$%}"
+    "%I%%%%%%$O$%%%$*$$$$$$$$'$$%%%}$";
 
 const char guess_classes_cp857_de[] =
-    "%OK%J%%%%%%%%%J%K%%%M%%%%MO%$%%%%L%N%%%%$$$$$$&,}}}V\\%%%$sagm$$XY^][U_IIjdyvp`|$%$%%%$L%%ZW}}$%}"
-    "%H%%%%$$$N%%%$$*$$$$$$$$'$+$)(}$";
+    "%PL%K%%%%%%%%%K%L%%%N%$%%NP%$%%%%M%O%%%%$$$$$$&-}}}V\\%%%$sagm$$XY^][U_JJjdyvp`|$,$%%%$M%%ZW}}$%}"
+    "%I%%%%$$$O$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_de[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$%%%IJ%%%%K%%%L%%%%%%%%M$%%N%O%%H"
-    "%%%IJ%%%%K%%%L%%%%%%%%M$%%N%O%%$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$%%%JK%%%%L%%%M%%%%%%%%N$%%O$P%%I"
+    "%%%JK%%%%L%%%M%%%%%%%%N$%%O$P%%$";
 
 const char guess_classes_cp1250_de[] =
-    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$$$%$%$$$$%&$$$%'$$%*$$+$%%,%$%%$%%$J$%%%K%%%L%%%%%%%%M$%%N%O%$H"
-    "$%%$J$%%%K%%%L%%%%%%%%M$%%N%O%$$";
+    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$$$%$%$$$$%&$$$%'$$%*$$+$%%-%$%%$%%$K$%%%L%%%M%$%%%%%%N$%%O%P%$I"
+    "$%%$K$%%%L%%%M%$%%%%%%N$%%O%P%$$";
 
 const char guess_classes_cp437_fr[] =
-    "J%LHIG%JMNKPO%I%L%%Q%%R%$%%$$$$$%%%%%%$%$$$$$$&,}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "K%MIJH%KNOLQP%J%M%%R%%$%$%%$$$$$%%%%%%$,$$$$$$&-}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp850_fr[] =
-    "J%LHIG%JMNKPO%I%L%%Q%%R%$%%%$%$$%%%%%%$%$$$$$$&,}}}V\\%HG$sagm$$XY^][U_%%jdyvp`|$%%MNK%%OPZW}}$%}"
-    "%%Q%%%$%%%R%%%$*$$$$$$$$'$+$)(}$";
+    "K%MIJH%KNOLQP%J%M%%R%%$%$%%%$%$$%%%%%%$,$$$$$$&-}}}V\\%IH$sagm$$XY^][U_%%jdyvp`|$%%NOL%%PQZW}}$%}"
+    "%%R%%%$%%%$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_fr[] =
-    "J%LHIG%JMNKPO%I%L%%Q%%R%$%%%$%$$%%%%%%$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "K%MIJH%KNOLQP%J%M%%R%%$%$%%%$%$$%%%%%%$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp857_fr[] =
-    "J%LHIG%JMNKPO%I%L%%Q%%R%%%%%$%%%%%%%%%%%$$$$$$&,}}}V\\%HG$sagm$$XY^][U_%%jdyvp`|$%$MNK$%OPZW}}$%}"
-    "%%Q%%%$$$%R%%$$*$$$$$$$$'$+$)(}$";
+    "K%MIJH%KNOLQP%J%M%%R%%$%%%%%$%%%%%%%%%%%$$$$$$&-}}}V\\%IH$sagm$$XY^][U_%%jdyvp`|$,$NOL$%PQZW}}$%}"
+    "%%R%%%$$$%$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_fr[] =
-    "$$$$$$$$$$%$T$%$$$$$$$$$$$%$T$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$G%H%I%%JKLMN%%OP%%%%Q%%$%%%R%%%%"
-    "G%H%I%%JKLMN%%OP%%%%Q%%$%%%R%%%$";
+    "$$$$$$$$$$%$T$%$$$$$$$$$$$%$T$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$H%I%J%%KLMNO%%PQ%%%%R%%$%%%$%%%%"
+    "H%I%J%%KLMNO%%PQ%%%%R%%$%%%$%%%$";
 
 const char guess_classes_cp437_es[] =
-    "%NI%%%%%%%%%%%%%I%%%%%%%$%N$$$$$HJLMKK$%$$$$$$&,}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%OJ%%%%%%%%%%%%%J%%%%%$%$%O$$$$$IKMNLL$,$$$$$$&-}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp850_es[] =
-    "%NI%%%%%%%%%%%%%I%%%%%%%$%N%$%$$HJLMKK$%$$$$$$&,}}}V\\H%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%J%%ZW}}$%}"
-    "L%%%%%$%%M%%%%$*$$$$$$$$'$+$)(}$";
+    "%OJ%%%%%%%%%%%%%J%%%%%$%$%O%$%$$IKMNLL$,$$$$$$&-}}}V\\I%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%K%%ZW}}$%}"
+    "M%%%%%$%%N$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_es[] =
-    "%NI%%%%%%%%%%%%%I%%%%%%%$%N%$%$$HJLMKK$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%OJ%%%%%%%%%%%%%J%%%%%$%$%O%$%$$IKMNLL$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp852_es[] =
-    "%NI%%%%%%%%%%%%%I$$%%%%%%%N%%%$%HJLM%%%%%%$%%%&,}}}V\\H%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%J%%ZW}}$%}"
-    "L%%%%%%%$M$%%%$*$$$$$$$$'$$%%%}$";
+    "%OJ%%%%%%%%%%%%%J$$%%%%%%%O%%%$%IKMN%%%%%%$%%%&-}}}V\\I%%%sagm%%XY^][U_$$jdyvp`|$%%$%$%K%%ZW}}$%}"
+    "M%%%%%%%$N$%%%$*$$$$$$$$'$$%%%}$";
 
 const char guess_classes_cp857_es[] =
-    "%NI%%%%%%%%%%%%%I%%%%%%%%%N%$%%%HJLMKK%%$$$$$$&,}}}V\\H%%$sagm$$XY^][U_%%jdyvp`|$%$%%%$J%%ZW}}$%}"
-    "L%%%%%$$$M%%%$$*$$$$$$$$'$+$)(}$";
+    "%OJ%%%%%%%%%%%%%J%%%%%$%%%O%$%%%IKMNLL%%$$$$$$&-}}}V\\I%%$sagm$$XY^][U_%%jdyvp`|$,$%%%$K%%ZW}}$%}"
+    "M%%%%%$$$N$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_es[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$%H%%%%%%%I%%%J%%%K%L%%%$%%M%N%%%"
-    "%H%%%%%%%I%%%J%%%K%L%%%$%%M%N%%$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$%I%%%%%%%J%%%K%%%L%M%%%$%%N$O%%%"
+    "%I%%%%%%%J%%%K%%%L%M%%%$%%N$O%%$";
 
 const char guess_classes_cp1250_es[] =
-    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$$$%$%$$$$%&$$$%'$$%*$$+$%%,%$%%$H%$%$%%%I%%%J%%%%%L%%%$%%M%N%$%"
-    "$H%$%$%%%I%%%J%%%%%L%%%$%%M%N%$$";
+    "$$$$$$$$$$%$%%%%$$$$$$$$$$%$%%%%$$$%$%$$$$%&$$$%'$$%*$$+$%%-%$%%$I%$%$%%%J%%%K%$%%%M%%%$%%N%O%$%"
+    "$I%$%$%%%J%%%K%$%%%M%%%$%%N%O%$$";
 
 const char guess_classes_cp437_it[] =
-    "%%I%%G%%%%H%%J%%I%%%%%%L$%%$$$$$%K%%%%$%$$$$$$&,}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%%J%%H%%%%I%%K%%J%%%%%$M$%%$$$$$%L%%%%$,$$$$$$&-}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp850_it[] =
-    "%%I%%G%%%%H%%J%%I%%%%%%L$%%%$%$$%K%%%%$%$$$$$$&,}}}V\\%%G$sagm$$XY^][U_%%jdyvp`|$%%%%H%K%%ZW}}$J}"
-    "%%%%%%$%%%%L%%$*$$$$$$$$'$+$)(}$";
+    "%%J%%H%%%%I%%K%%J%%%%%$M$%%%$%$$%L%%%%$,$$$$$$&-}}}V\\%%H$sagm$$XY^][U_%%jdyvp`|$%%%%I%L%%ZW}}$K}"
+    "%%%%%%$%%%$M%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_it[] =
-    "%%I%%G%%%%H%%J%%I%%%%%%L$%%%$%$$%K%%%%$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%%J%%H%%%%I%%K%%J%%%%%$M$%%%$%$$%L%%%%$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp857_it[] =
-    "%%I%%G%%%%H%%%%%I%%%%%%L%%%%$%%%%K%%%%%%$$$$$$&,}}}V\\%%G$sagm$$XY^][U_%%jdyvp`|$%$%%H$K%%ZW}}$J}"
-    "%%%%%%$$$%%LJ$$*$$$$$$$$'$+$)(}$";
+    "%%J%%H%%%%I%%%%%J%%%%%$M%%%%$%%%%L%%%%%%$$$$$$&-}}}V\\%%H$sagm$$XY^][U_%%jdyvp`|$,$%%I$L%%ZW}}$K}"
+    "%%%%%%$$$%$MK$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_it[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$G%%%%%%%HI%%JK%%%%%%%%%$%L%%%%%%"
-    "G%%%%%%%HI%%JK%%%%%%%%%$%L%%%%%$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$H%%%%%%%IJ%%KL%%%%%%%%%$%M%$%%%%"
+    "H%%%%%%%IJ%%KL%%%%%%%%%$%M%$%%%$";
 
 const char guess_classes_cp850_pt[] =
-    "L%MJ%H%LN%%%%%%%M%%Q%%%%$%%%$%$$IOPS%%$,$$$$$$&-}}}V\\IJH$sagm$$XY^][U_KKjdyvp`|$%%N%%%O%%ZW}}$%}"
-    "P%Q%RR$%%S%%%%$*$$$$$$$$'$+$)(}$";
+    "M%NK%I%MO%%%%%%%N%%R%%$%$%%%$%$$JPQT%%$,$$$$$$&.}}}V\\JKI$sagm$$XY^][U_LLjdyvp`|$%%O%%%P%%ZW}}$%}"
+    "Q%R%SS$%%T$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp857_pt[] =
-    "L%MJ%H%LN%%%%%%%M%%Q%%%%%%%%$%%%IOPS%%%%$$$$$$&-}}}V\\IJH$sagm$$XY^][U_KKjdyvp`|$,$N%%$O%%ZW}}$%}"
-    "P%Q%RR$$$S%%%$$*$$$$$$$$'$+$)(}$";
+    "M%NK%I%MO%%%%%%%N%%R%%$%%%%%$%%%JPQT%%%%$$$$$$&.}}}V\\JKI$sagm$$XY^][U_LLjdyvp`|$,$O%%$P%%ZW}}$%}"
+    "Q%R%SS$$$T$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_pt[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$HIJK%%%L%MN%%O%%%%%PQR%$%%S%%%%%"
-    "HIJK%%%L%MN%%O%%%%%PQR%$%%S%%%%$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,.$$$$IJKL%%%M%NO%%P%%%%%QRS%$%%T$%%%%"
+    "IJKL%%%M%NO%%P%%%%%QRS%$%%T$%%%$";
 
 const char guess_classes_cp437_sv[] =
-    "%QLIJGK%%%%%%%JKL%%%P%%%$PQ$$$$$HMO%NN$%$$$$$$&,}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%QMJKHL%%%%%%%KLM%%%P%$%$PQ$$$$$INO%%%$,$$$$$$&-}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp850_sv[] =
-    "%QLIJGK%%%%%%%JKL%%%P%%%$PQ%$%$$HMO%NN$%$$$$$$&,}}}V\\HIG$sagm$$XY^][U_%%jdyvp`|$%%%%%%M%%ZW}}$%}"
-    "O%%%%%$%%%%%%%$*$$$$$$$$'$+$)(}$";
+    "%QMJKHL%%%%%%%KLM%%%P%$%$PQ%$%$$INO%%%$,$$$$$$&-}}}V\\IJH$sagm$$XY^][U_%%jdyvp`|$%%%%%%N%%ZW}}$%}"
+    "O%%%%%$%%%$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_sv[] =
-    "%QLIJGK%%%%%%%JKL%%%P%%%$PQ%$%$$HMO%NN$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%QMJKHL%%%%%%%KLM%%%P%$%$PQ%$%$$INO%%%$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp857_sv[] =
-    "%QLIJGK%%%%%%%JKL%%%P%%%%PQ%$%%%HMO%NN%%$$$$$$&,}}}V\\HIG$sagm$$XY^][U_%%jdyvp`|$%$%%%$M%%ZW}}$%}"
-    "O%%%%%$$$%%%%$$*$$$$$$$$'$+$)(}$";
+    "%QMJKHL%%%%%%%KLM%%%P%$%%PQ%$%%%INO%%%%%$$$$$$&-}}}V\\IJH$sagm$$XY^][U_%%jdyvp`|$,$%%%$N%%ZW}}$%}"
+    "O%%%%%$$$%$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_sv[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$GHI%JK%%%L%%%M%%%N%O%%P$%%%%Q%%%"
-    "GHI%JK%%%L%%%M%%%N%O%%P$%%%%Q%%$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$HIJ%KL%%%M%%%N%%%%%O%%P$%%%$Q%%%"
+    "HIJ%KL%%%M%%%N%%%%%O%%P$%%%$Q%%$";
 
 const char guess_classes_cp850_da[] =
-    "%LJ%%%H%%%%%%%%HJII%%%%%$%LK$K$$%%%%%%$%$$$$$$&,}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%%%%ZW}}$%}"
-    "%%%%%%$%%%%%%%$*$$$$$$$$'$+$)(}$";
+    "%MK%%%I%%%%%%%%IKJJ%%%$%$%ML$L$$%%%%%%$,$$$$$$&-}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%%%%%%%%%ZW}}$%}"
+    "%%%%%%$%%%$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_da[] =
-    "%LJ%%%H%%%%%%%%HJII%%%%%$%LK$K$$%%%%%%$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%MK%%%I%%%%%%%%IKJJ%%%$%$%ML$L$$%%%%%%$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp857_da[] =
-    "%LJ%%%H%%%%%%%%HJII%%%%%%%LK$K%%%%%%%%%%$$$$$$&,}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$%$%%%$%%%ZW}}$%}"
-    "%%%%%%$$$%%%%$$*$$$$$$$$'$+$)(}$";
+    "%MK%%%I%%%%%%%%IKJJ%%%$%%%ML$L%%%%%%%%%%$$$$$$&-}}}V\\%%%$sagm$$XY^][U_%%jdyvp`|$,$%%%$%%%ZW}}$%}"
+    "%%%%%%$$$%$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_da[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$%%%%%HI%%J%%%%%%%%%%%%%$K%%%L%%%"
-    "%%%%%HI%%J%%%%%%%%%%%%%$K%%%L%%$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$%%%%%IJ%%K%%%%%%%%%%%%%$L%%$M%%%"
+    "%%%%%IJ%%K%%%%%%%%%%%%%$L%%$M%%$";
 
 const char guess_classes_cp437_fi[] =
-    "%OI%H%%%%%%%%%H%I%%%M%%%$MO$$$$$GJLNKK$%$$$$$$&,}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%PJ%I%%%%%%%%%I%J%%%N%$%$NP$$$$$HKMOLL$,$$$$$$&-}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp850_fi[] =
-    "%OI%H%%%%%%%%%H%I%%%M%%%$MO%$%$$GJLNKK$%$$$$$$&,}}}V\\G%%$sagm$$XY^][U_%%jdyvp`|$%%%%%PJ%%ZW}}$%}"
-    "L%%%%%$%%N%%%%$*$$$$$$$$'$+$)(}$";
+    "%PJ%I%%%%%%%%%I%J%%%N%$%$NP%$%$$HKMOLL$,$$$$$$&-}}}V\\H%%$sagm$$XY^][U_%%jdyvp`|$%%%%%QK%%ZW}}$%}"
+    "M%%%%%$%%O$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_fi[] =
-    "%OI%H%%%%%%%%%H%I%%%M%%%$MO%$%$$GJLNKK$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "%PJ%I%%%%%%%%%I%J%%%N%$%$NP%$%$$HKMOLL$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp852_fi[] =
-    "%OI%H%%%%%%%%%H%I$$%M%%%%MO%%%$%GJLN%%RR%%$%%%&,}}}V\\G%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%J%%ZW}}$%}"
-    "L%%%%%QQ$N$%%%$*$$$$$$$$'$$%%%}$";
+    "%PJ%I%%%%%%%%%I%J$$%N%%%%NP%%%$%HKMO%%SS%%$%%%&-}}}V\\H%%%sagm%%XY^][U_$$jdyvp`|$%%$%$%K%%ZW}}$%}"
+    "M%%%%%RR$O$%%%$*$$$$$$$$'$$%%%}$";
 
 const char guess_classes_cp857_fi[] =
-    "%OI%H%%%%%%%%PH%I%%%M%%%%MO%$%%%GJLNKK%%$$$$$$&,}}}V\\G%%$sagm$$XY^][U_%%jdyvp`|$%$%%%$J%%ZW}}$%}"
-    "L%%%%%$$$N%%%$$*$$$$$$$$'$+$)(}$";
+    "%PJ%I%%%%%%%%QI%J%%%N%$%%NP%$%%%HKMOLL%%$$$$$$&-}}}V\\H%%$sagm$$XY^][U_%%jdyvp`|$,$%%%$K%%ZW}}$%}"
+    "M%%%%%$$$O$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_fi[] =
-    "$$$$$$$$$$Q$%$R$$$$$$$$$$$Q$%$R$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$%G%%H%%%%I%%%J%%%K%L%%M$%%N%O%%%"
-    "%G%%H%%%%I%%%J%%%K%L%%M$%%N%O%%$";
+    "$$$$$$$$$$R$%$S$$$$$$$$$$$R$%$S$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$%H%%I%%%%J%%%K%%%L%M%%N$%%O$P%%%"
+    "%H%%I%%%%J%%%K%%%L%M%%N$%%O$P%%$";
 
 const char guess_classes_cp1250_fi[] =
-    "$$$$$$$$$$Q$%%R%$$$$$$$$$$Q$%%R%$$$%$%$$$$%&$$$%'$$%*$$+$%%,%$%%$G%$H$%%%I%%%J%%%%%L%%M$%%N%O%$%"
-    "$G%$H$%%%I%%%J%%%%%L%%M$%%N%O%$$";
+    "$$$$$$$$$$R$%%S%$$$$$$$$$$R$%%S%$$$%$%$$$$%&$$$%'$$%*$$+$%%-%$%%$H%$I$%%%J%%%K%$%%%M%%N$%%O%P%$%"
+    "$H%$I$%%%J%%%K%$%%%M%%N$%%O%P%$$";
 
 const char guess_classes_cp850_is[] =
-    "%%J%%%%%%%%%%%%%JII%N%%%$N%%$%$$HKMO%%$%$$$$$$&,}}}V\\H%%$sagm$$XY^][U_%%jdyvp`|$LL%%%%K%%ZW}}$%}"
-    "M%%%%%$QQO%%PP$*$$$$$$$$'$+$)(}$";
+    "%%K%%%%%%%%%%%%%KJJ%O%$%$O%%$%$$ILNP%%$,$$$$$$&-}}}V\\I%%$sagm$$XY^][U_%%jdyvp`|$MM%%%%L%%ZW}}$%}"
+    "N%%%%%$RRP$%QQ$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_is[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$%H%%%%I%%J%%%K%%L%%M%%N$%%O%%PQ%"
-    "%H%%%%I%%J%%%K%%L%%M%%N$%%O%%PQ$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$%I%%%%J%%K%%%L%%M%%N%%O$%%P$%QR%"
+    "%I%%%%J%%K%%%L%%M%%N%%O$%%P$%QR$";
 
 const char guess_classes_cp437_ca[] =
-    "JRL%%G%J%%KN%%%%L%%%%O%%$%R$$$$$HMPQ%%$%$$$$$$&,}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "KSM%%H%K%%LO%%%%M%%%%P$%$%S$$$$$INQR%%$,$$$$$$&-}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp850_ca[] =
-    "JRL%%G%J%%KN%%%%L%%%%O%%$%R%$%$$HMPQ%%$%$$$$$$&,}}}V\\H%G$sagm$$XY^][U_IIjdyvp`|$%%%%K%M%NZW}}$%}"
-    "P%%O%%$%%Q%%%%$*$$$$$$$$'$+$)(}$";
+    "KSM%%H%K%%LO%%%%M%%%%P$%$%S%$%$$INQR%%$,$$$$$$&-}}}V\\I%H$sagm$$XY^][U_JJjdyvp`|$%%%%L%N%OZW}}$%}"
+    "Q%%P%%$%%R$%%%$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp865_ca[] =
-    "JRL%%G%J%%KN%%%%L%%%%O%%$%R%$%$$HMPQ%%$%$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
+    "KSM%%H%K%%LO%%%%M%%%%P$%$%S%$%$$INQR%%$,$$$$$$&$}}}V\\qrfesagmlkXY^][U_nojdyvp`|wxtuihbc{zZW}}}}}"
     "$%$$$$$$$$$$$$$$$$$$$$$$'$+$$(}$";
 
 const char guess_classes_cp857_ca[] =
-    "JRL%%G%J%%KN%%%%L%%%%O%%%%R%$%%%HMPQ%%%%$$$$$$&,}}}V\\H%G$sagm$$XY^][U_IIjdyvp`|$%$%%K$M%NZW}}$%}"
-    "P%%O%%$$$Q%%%$$*$$$$$$$$'$+$)(}$";
+    "KSM%%H%K%%LO%%%%M%%%%P$%%%S%$%%%INQR%%%%$$$$$$&-}}}V\\I%H$sagm$$XY^][U_JJjdyvp`|$,$%%L$N%OZW}}$%}"
+    "Q%%P%%$$$R$%%$$*$$$$$$$$'$+$)(}$";
 
 const char guess_classes_cp1252_ca[] =
-    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$%,$$$$GH%I%%%JKL%%%M%N%%OP%%%$%%Q%R%%%"
-    "GH%I%%%JKL%%%M%N%%OP%%%$%%Q%R%%$";
+    "$$$$$$$$$$%$%$%$$$$$$$$$$$%$%$%$$$$$$$$$$$$&$$$$'$()*$$+$$,-$$$$HI%J%%%KLM%%%N%O%%PQ%%%$%%R$S%%%"
+    "HI%J%%%KLM%%%N%O%%PQ%%%$%%R$S%%$";
 
 const char guess_classes_cp852_cs[] =
-    "%%H%%S%%%%%%%%%%H$$%%%%%%%%%%%$MGIJK%%TT%%$%M%&,}}}V\\G%N%sagm%%XY^][U_$$jdyvp`|$%%%%%OI%NZW}}$S}"
+    "%%H%%S%%%%%%%%%%H$$%%%%%%%%%%%$MGIJK%%TT%%$%M%&-}}}V\\G%N%sagm%%XY^][U_$$jdyvp`|$%%$%$OI%NZW}}$S}"
     "J%%%%ORR$K$%LL$*$$$$$$$$'$$%QQ}$";
 
 const char guess_classes_cp1250_cs[] =
-    "$$$$$$$$$$R$%%T%$$$$$$$$$$R$%%T%$$$%$%$$$$%&$$$%'$$%*$$+$%%,%$%%$G%$%$%%MH%%NI%%%%OJ%%%$QSK%%L$%"
-    "$G%$%$%%MH%%NI%%%%OJ%%%$QSK%%L$$";
+    "$$$$$$$$$$R$%%T%$$$$$$$$$$R$%%T%$$$%$%$$$$%&$$$%'$$%*$$+$%%-%$%%$G%$%$%%MH%%NI%$%%OJ%%%$QSK%%L$%"
+    "$G%$%$%%MH%%NI%$%%OJ%%%$QSK%%L$$";
 
 const char guess_classes_cp852_sk[] =
-    "%%I%H%%%%%%%%%H%I$$%%PP%%%%SS%$NGJKL%%TT%%$%N%&,}}}V\\G%%%sagm%%XY^][U_$$jdyvp`|$%%O%OQJ%%ZW}}$%}"
-    "K%%%%QRR$L$%MM$*$$$$$$$$'$$%%%}$";
+    "%%J%I%%%%%%%%%I%J$$%%PP%%%%SS%$OHKLM%%TT%%$%O%&-}}}V\\H%%%sagm%%XY^][U_$$jdyvp`|$%%$%$QK%%ZW}}$%}"
+    "L%%%%QRR$M$%NN$*$$$$$$$$'$$%%%}$";
 
 const char guess_classes_cp1250_sk[] =
-    "$$$$$$$$$$R$%ST%$$$$$$$$$$R$%ST%$$$%$%$$$$%&$$$%'$$%*$$+$%%,P$P%$G%$H$%%NI%%%J%O%%QK%%%$%%L%%M$%"
-    "$G%$H$%%NI%%%J%O%%QK%%%$%%L%%M$$";
+    "$$$$$$$$$$R$%ST%$$$$$$$$$$R$%ST%$$$%$%$$$$%&$$$%'$$%*$$+$%%-P$P%$H%$I$%%OJ%%%K%$%%QL%%%$%%M%%N$%"
+    "$H%$I$%%OJ%%%K%$%%QL%%%$%%M%%N$$";
 
 const char guess_classes_cp852_pl[] =
-    "%%G%%%K%M%%%%P%KG$$%%%%OO%%%%M$%%%H%JJ%%LL$P%%&,}}}V\\%%%%sagmQQXY^][U_$$jdyvp`|$%%%%%%%%%ZW}}$%}"
-    "H%%NN%%%$%$%%%$*$$$$$$$$'$$%%%}$";
+    "%%H%%%L%N%%%%Q%LH$$%%%%PP%%%%N$%%%I%KK%%MM$Q%%&-}}}V\\%%%%sagmRRXY^][U_$$jdyvp`|$%%$%$%%%%ZW}}$%}"
+    "I%%OO%%%$%$%%%$*$$$$$$$$'$$%%%}$";
 
 const char guess_classes_cp1250_pl[] =
-    "$$$$$$$$$$%$O%%P$$$$$$$$$$%$O%%P$$$M$J$$$$%&$$$Q'$$M*$$+$J%,%$%Q$%%$%$K%%GL%%%%%%N%H%%%$%%%%%%$%"
-    "$%%$%$K%%GL%%%%%%N%H%%%$%%%%%%$$";
+    "$$$$$$$$$$%$P%%Q$$$$$$$$$$%$P%%Q$$$N$K$$$$%&$$$R'$$N*$$+$K%-%$%R$%%$%$L%%HM%%%%$%O%I%%%$%%%%%%$%"
+    "$%%$%$L%%HM%%%%$%O%I%%%$%%%%%%$$";
 
 const char guess_classes_cp852_hu[] =
-    "%NI%%%%%%%OO%%%%I$$%L%%%%LN%%%$%GJKM%%%%%%$%%%&,}}}V\\G%%%sagm%%XY^][U_$$jdyvp`|$%%%%%%J%%ZW}}$%}"
-    "K%%%%%%%$M$P%%$*$$$$$$$$'$$P%%}$";
+    "%OJ%%%%%%%PP%%%%J$$%M%%%%MO%%%$%HKLN%%%%%%$%%%&-}}}V\\H%%%sagm%%XY^][U_$$jdyvp`|$%%$%$%K%%ZW}}$%}"
+    "L%%%%%%%$N$Q%%$*$$$$$$$$'$$Q%%}$";
 
 }  // namespace kalvo

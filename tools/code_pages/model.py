@@ -76,8 +76,11 @@ def box_edges(c):
 
 def is_mark(c):
     """Whether c is a character of some page's high half that is no letter
-    and no box-drawing piece: °, ², µ, « and the like."""
-    return not is_letter(c) and not is_box(c) and not is_block(c) and c in _page_chars()
+    (but for the ordinal indicators of "1º", "2ª") and no box-drawing piece:
+    °, ², µ, « and the like."""
+    ordinal = "ORDINAL INDICATOR" in unicodedata.name(c, "")
+    return ((ordinal or not is_letter(c)) and not is_box(c) and not is_block(c)
+            and c in _page_chars())
 
 
 @functools.cache

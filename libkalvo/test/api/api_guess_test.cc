@@ -185,30 +185,31 @@ TEST(ApiGuess, ShortGreekInAFrameIsCp737) {
   }
 }
 
-// A degree sign alone in a file, as a unit is stored: a sign that every
-// language writes, not the letter that a page of the other family decodes
-// from the same byte ("øF" in cp1252, "░C" in cp437).
-TEST(ApiGuess, DegreesKeepTheirFamily) {
+// Units and ordinals as files store them: signs that every language
+// writes, not the letters that a page of the other family decodes from the
+// same bytes ("øF" in cp1252, "░C" in cp437, cp852's "1§ trimestre").
+TEST(ApiGuess, SignsKeepTheirFamily) {
   struct {
-    const char* text;
+    std::vector<std::string> texts;
     const char* page;
   } cases[] = {
-      {"\xf8"
-       "F",
+      {{"\xf8"
+        "F"},
        "CP437"},
-      {"\xf8"
-       "C",
+      {{"\xf8"
+        "C"},
        "CP437"},
-      {"\xb0"
-       "F",
+      {{"\xb0"
+        "F"},
        "CP1252"},
-      {"\xb0"
-       "C",
+      {{"\xb0"
+        "C"},
        "CP1252"},
+      {{"1\xa7 trimestre", "2\xa7 trimestre"}, "CP437"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(guess({c.text}).page, c.page);
+    SCOPED_TRACE(c.texts[0]);
+    EXPECT_EQ(guess(c.texts).page, c.page);
   }
 }
 
