@@ -14,19 +14,18 @@ the script of its commonest letter that make at least one in 20000 of its
 training letters, and the marks common to all languages, at most 47), the
 cost of every pair of adjacent classes, -2 log2 of the share of the second
 class among the classes that follow the first (as seen fewer than once in
-2^19 costs as much as once in 2^19), in half bits, at most 63, and the costs
-of a letter's case after a boundary, a lower-case and an upper-case letter
-(letter_case.py). The classes: 0 a boundary (any ASCII character but a letter, the start
-and end of a text), 1 a symbol (any other character that
-is no letter), 2 a letter outside the alphabet, then the alphabet's
+2^19 costs as much as once in 2^19), in half bits, at most 63, and the
+costs of a letter's case after a boundary, a lower-case and an upper-case
+letter (letter_case.py). The classes: 0 a boundary (any ASCII character but
+a letter, the start and end of a text), 1 a symbol (any other character
+that is no letter), 2 a letter outside the alphabet, then the alphabet's
 letters. A letter that no language's alphabet has, or one of another
-script, counts as a symbol. A pair with a
-symbol, or one never seen with a character of the alphabet that is no
-letter, costs at least 23 bits, one with an other letter at least 20; a
+script, counts as a symbol. A pair with a symbol, or one never seen with a
+mark, costs at least 23 bits, one with an other letter at least 20; a
 boundary after a boundary costs nothing (runs of them count as one). The
-box-drawing pieces are classes of their own, the same in every
-language (50 on). For each page a language serves (model.py), the class of
-each byte above 127 in that page.
+box-drawing pieces are classes of their own, the same in every language (50
+on). For each page a language serves (model.py), the class of each byte
+above 127 in that page.
 """
 
 import math
@@ -67,7 +66,7 @@ def costs_of(train, alphabet, pieces, known):
     firsts = Counter()
     for (a, _), n in pairs.items():
         firsts[a] += n
-    marks = {model.FIRST_LETTER + i for i, c in enumerate(alphabet) if not model.is_letter(c)}
+    marks = {model.FIRST_LETTER + i for i, c in enumerate(alphabet) if model.is_mark(c)}
     out = []
     for a in range(classes):
         for b in range(classes):
