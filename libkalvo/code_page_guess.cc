@@ -1,8 +1,9 @@
 // The guess of a file's code page from its texts' stored bytes. Every page
 // and language that it serves (a pair, code_pages/code_page_tables.h) keeps a cost:
 // the sum, over the adjacent bytes of every text that has a byte above 127,
-// of how unlikely the two characters that the page decodes are to stand
-// side by side in the language, in half bits. Two ASCII bytes cost the same
+// of how unlikely the second of two characters that the page decodes is to
+// follow the first in the language, and its case to follow the first's, in
+// half bits. Two ASCII bytes cost the same
 // in every page of a language: they are counted, and costed per language
 // when the result is asked for. ASCII texts read alike in every page, but
 // tell which language of the Latin script the file is in. The cheapest pair
@@ -32,10 +33,6 @@ struct kalvo_guess {
 
 namespace {
 
-// A lower-case letter followed by an upper-case one, as a page that is not
-// the file's often decodes.
-constexpr int kCaseChange = 16;
-
 int value(const char* table, int i) { return static_cast<unsigned char>(table[i]) - kTableOffset; }
 
 bool is_letter(int c) { return c >= kForeignClass && c < kFirstBox; }
@@ -54,8 +51,10 @@ int bigram_cost(const GuessPage& page, const GuessLanguage& lang, int ca, int cb
                 unsigned char b) {
   int cost = ca < kFirstBox && cb < kFirstBox ? value(lang.costs, ca * lang.classes + cb)
                                               : frame_cost(ca, cb, (ca < kFirstBox ? a : b) == ' ');
-  if (is_letter(ca) && is_letter(cb) && !is_upper(page, a) && is_upper(page, b)) {
-    cost += kCaseChange;
+  // The case of a letter after a boundary or a letter (lang.cases).
+  if (is_letter(cb) && (ca == 0 || is_letter(ca))) {
+    int state = ca == 0 ? 0 : is_upper(page, a) ? 2 : 1;
+    cost += value(lang.cases, 2 * state + (is_upper(page, b) ? 1 : 0));
   }
   return cost;
 }
@@ -87,8 +86,8 @@ void counted_pairs(const uint64_t* pairs, AsciiPairs* out) {
   }
 }
 
-// The cost in language l of the ASCII pairs counted. A change of case
-// costs the same in every language here, and is left out.
+// The cost in language l of the ASCII pairs counted. The case of ASCII
+// letters reads alike in every page, and is left out.
 int64_t ascii_cost(const uint64_t* pairs, const AsciiPairs& which, int l) {
   const GuessLanguage& lang = guess_languages[l];
   int64_t cost = 0;

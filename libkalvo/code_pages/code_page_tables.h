@@ -31,6 +31,7 @@ struct GuessLanguage {
   int classes;        // 3 + the letters of the alphabet
   const char *ascii;  // the class of each byte below 128
   const char *costs;  // classes x classes, in half bits
+  const char *cases;  // 2 x state (0 boundary, 1 lower, 2 upper letter) + 1 for upper case
 };
 
 struct GuessPair {

@@ -9,22 +9,23 @@ code_page_tables.h, code_page_tables.cc, code_page_costs_N.cc,
 code_page_classes_N.cc and code_page_tables.cmake, which names the sources.
 The same package version gives the same bytes.
 
-For each language: its alphabet (the lower-case letters of the script of
-its commonest letter, and the characters beyond ASCII that are no letters,
-that make at least one in 20000 of its training letters, at most 47), and the cost of every pair
-of adjacent classes, -2 log2 of the pair's share of all pairs (a pair seen
-fewer than once in 2^19 costs as much as one in 2^19), in half bits, at most
-63. The classes: 0 a boundary (any ASCII character but a letter, the start
-and end of a text), 1 a symbol (any other character that
-is no letter), 2 a letter outside the alphabet, then the alphabet's
+For each language: its alphabet (alphabet.py: the lower-case letters of
+the script of its commonest letter that make at least one in 20000 of its
+training letters, and the marks common to all languages, at most 47), the
+cost of every pair of adjacent classes, -2 log2 of the share of the second
+class among the classes that follow the first (as seen fewer than once in
+2^19 costs as much as once in 2^19), in half bits, at most 63, and the
+costs of a letter's case after a boundary, a lower-case and an upper-case
+letter (letter_case.py). The classes: 0 a boundary (any ASCII character but
+a letter, the start and end of a text), 1 a symbol (any other character
+that is no letter), 2 a letter outside the alphabet, then the alphabet's
 letters. A letter that no language's alphabet has, or one of another
-script, counts as a symbol. A pair with a
-symbol, or one never seen with a character of the alphabet that is no
-letter, costs at least 23 bits, one with an other letter at least 20; a
+script, counts as a symbol. A pair with a symbol, or one never seen with a
+mark, costs at least 23 bits, one with an other letter at least 20; a
 boundary after a boundary costs nothing (runs of them count as one). The
-box-drawing pieces are classes of their own, the same in every
-language (50 on). For each page a language serves (model.py), the class of
-each byte above 127 in that page.
+box-drawing pieces are classes of their own, the same in every language (50
+on). For each page a language serves (model.py), the class of each byte
+above 127 in that page.
 """
 
 import math
@@ -35,6 +36,8 @@ from collections import Counter
 
 import cldr_text
 import model
+from alphabet import alphabet_of, common_marks
+from letter_case import case_costs
 from c_source import OFFSET, literal, u16_literal, upper_words
 
 FLOOR_BITS = 19
@@ -44,24 +47,6 @@ FLOOR_BITS = 19
 ODD_COST = 40
 SYMBOL_COST = 46
 MAX_LINES = 240
-
-
-def alphabet_of(train):
-    """The language's letters, and the other characters beyond ASCII that
-    its texts use (as ², ° or the soft hyphen), sorted: the script's letter
-    last."""
-    chars = Counter()
-    for item in train:
-        chars.update(model.lower(c) for c in item
-                     if model.is_letter(c) or (ord(c) > 127 and not model.is_box(c)
-                                               and not model.is_block(c)))
-    letters = sum(n for c, n in chars.items() if model.is_letter(c))
-    script = model.script_of(max(chars, key=lambda c: (chars[c], c)))
-    common = [c for c, n in chars.items()
-              if n * 20000 >= letters and model.script_of(c) in ("COMMON", script)]
-    common.sort(key=lambda c: (-chars[c], c))
-    common = common[:model.MAX_LETTERS]
-    return sorted(common, key=lambda c: (model.script_of(c) == script, c))
 
 
 def costs_of(train, alphabet, pieces, known):
@@ -78,12 +63,14 @@ def costs_of(train, alphabet, pieces, known):
         if seq[-1] != model.BOUNDARY:
             seq.append(model.BOUNDARY)
         pairs.update(zip(seq, seq[1:]))
-    total = sum(pairs.values())
-    marks = {model.FIRST_LETTER + i for i, c in enumerate(alphabet) if not model.is_letter(c)}
+    firsts = Counter()
+    for (a, _), n in pairs.items():
+        firsts[a] += n
+    marks = {model.FIRST_LETTER + i for i, c in enumerate(alphabet) if model.is_mark(c)}
     out = []
     for a in range(classes):
         for b in range(classes):
-            p = max(pairs[(a, b)] / total, 2.0**-FLOOR_BITS)
+            p = max(pairs[(a, b)] / max(firsts[a], 1), 2.0**-FLOOR_BITS)
             cost = round(-2 * math.log2(p))
             if model.SYMBOL in (a, b) or (pairs[(a, b)] == 0 and (a in marks or b in marks)):
                 cost = max(cost, SYMBOL_COST)
@@ -101,7 +88,9 @@ def main():
         sys.exit("build_tables.py needs the Debian package " + cldr_text.PACKAGE)
     pieces = model.box_pieces()
     langs = model.languages()
-    known = {c for _, train, _, _ in langs for c in alphabet_of(train) if model.is_letter(c)}
+    marks = common_marks(langs)
+    alphabets = {lang: alphabet_of(train, marks) for lang, train, _, _ in langs}
+    known = {c for alphabet in alphabets.values() for c in alphabet if model.is_letter(c)}
     page_index = {codec: i for i, (_, codec, _) in enumerate(model.PAGES)}
     header = ("// Generated by tools/code_pages/build_tables.py from %s %s: do not edit.\n"
               % (cldr_text.PACKAGE, version))
@@ -110,7 +99,7 @@ def main():
     # most MAX_LINES lines each.
     blocks = {"costs": [], "classes": []}
     for lang, train, _, served in langs:
-        alphabet = alphabet_of(train)
+        alphabet = alphabets[lang]
         lines = ["const char guess_costs_%s[] =" % lang] + literal(
             costs_of(train, alphabet, pieces, known))
         lines[-1] += ";"
@@ -175,6 +164,7 @@ struct GuessLanguage {
   int classes;        // 3 + the letters of the alphabet
   const char *ascii;  // the class of each byte below 128
   const char *costs;  // classes x classes, in half bits
+  const char *cases;  // 2 x state (0 boundary, 1 lower, 2 upper letter) + 1 for upper case
 };
 
 struct GuessPair {
@@ -210,13 +200,15 @@ extern const char box_edges[3 * kBoxPieces + 1];
     lines.append("};\n")
     lines.append("const GuessLanguage guess_languages[kGuessLanguages] = {")
     for lang, train, _, _ in langs:
-        alphabet = alphabet_of(train)
+        alphabet = alphabets[lang]
         ascii_classes = [model.class_of(chr(b), alphabet, pieces, known) for b in range(128)]
         lines.append('    {"%s", %d,  // %s' % (lang, model.FIRST_LETTER + len(alphabet),
                                                 "".join(alphabet)))
         lines.extend(literal(ascii_classes))
         lines[-1] += ","
-        lines.append("     guess_costs_%s}," % lang)
+        lines.append("     guess_costs_%s," % lang)
+        lines.extend(literal(case_costs(train, alphabet, pieces, known)))
+        lines[-1] += "},"
     lines.append("};\n")
     lines.append("const GuessPair guess_pairs[kGuessPairs] = {")
     for lang_index, (lang, train, _, served) in enumerate(langs):

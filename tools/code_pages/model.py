@@ -2,6 +2,7 @@
 accuracy measurement: the pages, the classes of characters, and which
 pages serve which languages."""
 
+import functools
 import unicodedata
 
 import cldr_text
@@ -71,6 +72,20 @@ def box_edges(c):
             if t in ("UP", "DOWN", "VERTICAL"):
                 across = "v"
     return left, right, across
+
+
+def is_mark(c):
+    """Whether c is a character of some page's high half that is no letter
+    (but for the ordinal indicators of "1º", "2ª") and no box-drawing piece:
+    °, ², µ, « and the like."""
+    ordinal = "ORDINAL INDICATOR" in unicodedata.name(c, "")
+    return ((ordinal or not is_letter(c)) and not is_box(c) and not is_block(c)
+            and c in _page_chars())
+
+
+@functools.cache
+def _page_chars():
+    return frozenset(c for _, codec, _ in PAGES for c in high_half(codec))
 
 
 def lower(c):

@@ -166,6 +166,53 @@ TEST(ApiGuess, BoxDrawingIsEvidenceForTheDosPages) {
   EXPECT_GE(pieces.margin, 32);
 }
 
+// Short Greek words in a double frame, stored in cp737: the frame is alike
+// in cp866, where the same bytes are Cyrillic letters ("ТЬ" for "Τε", "навх"
+// for "φιλί"). How letters follow each other and which case they take
+// after a boundary or a letter decide.
+TEST(ApiGuess, ShortGreekInAFrameIsCp737) {
+  const char* words[] = {"\x92\x9c",                            // Τε
+                         "\x80\x99",                            // Αβ
+                         "\xad\xa0\xa2\xe5",                    // φιλί
+                         "\xad\xe0\xa2\xa0\xe1",                // φωλιά
+                         "\xae\xe2\xa8\xa0-\xae\xe2\xa8\xa0"};  // χέρι-χέρι
+  for (const char* w : words) {
+    std::string word = w, line(word.size() + 2, '\xcd');
+    SCOPED_TRACE(word);
+    Answer a = guess({"\xc9" + line + "\xbb", "\xba " + word + " \xba", "\xc8" + line + "\xbc"});
+    EXPECT_EQ(a.page, "CP737");
+    EXPECT_EQ(a.language, "el");
+  }
+}
+
+// Units and ordinals as files store them: signs that every language
+// writes, not the letters that a page of the other family decodes from the
+// same bytes ("øF" in cp1252, "░C" in cp437, cp852's "1§ trimestre").
+TEST(ApiGuess, SignsKeepTheirFamily) {
+  struct {
+    std::vector<std::string> texts;
+    const char* page;
+  } cases[] = {
+      {{"\xf8"
+        "F"},
+       "CP437"},
+      {{"\xf8"
+        "C"},
+       "CP437"},
+      {{"\xb0"
+        "F"},
+       "CP1252"},
+      {{"\xb0"
+        "C"},
+       "CP1252"},
+      {{"1\xa7 trimestre", "2\xa7 trimestre"}, "CP437"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texts[0]);
+    EXPECT_EQ(guess(c.texts).page, c.page);
+  }
+}
+
 TEST(ApiGuess, NothingBeyondAsciiIsTooLittleEvidence) {
   std::vector<std::vector<std::string>> files = {
       {}, {""}, {"NOMBRE", "Total a pagar", "12.50", "C:\\DATOS\\CLIENTES.DBF"}};
@@ -187,7 +234,7 @@ TEST(ApiGuess, MarginGrowsWithEvidence) {
                   "a",
               upper = "CAMI\xe0N";
   Answer one = guess({word}), three = guess({word, word, word}), more = guess({word, upper});
-  EXPECT_EQ(one.margin, 24);
+  EXPECT_EQ(one.margin, 38);
   EXPECT_EQ(three.margin, 3 * one.margin);
   EXPECT_EQ(more.page, "CP850");
   // A cp1252 "ñ" beside cp850's: a weaker guess than either alone.
