@@ -42,6 +42,8 @@ std::string read_stream(JsonlReader& rd, const char* start, std::size_t len, Imp
   simdjson::ondemand::document_stream stream;
   if (rd.window_parser.iterate_many(start, len, kJsonlWindow).get(stream)) return {};
   const char* end = start + len;
+  // Most windows hold no backslash: then no line's strings need a look.
+  bool window_escapes = std::memchr(start, '\\', len) != nullptr;
   for (auto it = stream.begin(); it != stream.end();) {
     // Blank lines have no document.
     const char* line = start + pos;
@@ -58,7 +60,8 @@ std::string read_stream(JsonlReader& rd, const char* start, std::size_t len, Imp
     simdjson::ondemand::object object;
     if ((*it).get(doc) || doc.get_object().get(object)) return {};
     record_clear(rd.r);
-    bool escapes = std::memchr(first, '\\', static_cast<std::size_t>(nl - first)) != nullptr;
+    bool escapes =
+        window_escapes && std::memchr(first, '\\', static_cast<std::size_t>(nl - first)) != nullptr;
     if (!read_json_record(object, rd.r, escapes).empty()) return {};
     // The next document begins after this line, past blank lines only: the
     // object ended on its line, and nothing followed it there.
