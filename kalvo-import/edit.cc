@@ -37,9 +37,10 @@ bool plain_name(const VarName& name) {
 }
 
 // A header of our own: zeros but for the typed fields.
-void new_header(unsigned char* h, const VarName& name, unsigned char type) {
+void new_header(unsigned char* h, const VarName& name, unsigned char type, int width,
+                int decimals) {
   std::memset(h, 0, 32);
-  kalvo_header_edit(h, type, name.c_str(), type == 'C' ? -1 : 0, 0);
+  kalvo_header_edit(h, type, name.c_str(), width, decimals);
 }
 
 // The width and decimals of r, or the fallbacks; each 0 to 255.
@@ -80,9 +81,11 @@ std::string build_text(const Builder& b, const Record& r, bool keep, const kalvo
     v.via = Via::kText;
     return {};
   }
-  if (!keep) new_header(v.header, v.name, 'C');
-  kalvo_header_edit(v.header, -1, nullptr, static_cast<int>(stored % 256) - 1,
-                    static_cast<int>(stored / 256));
+  int width = static_cast<int>(stored % 256) - 1, decimals = static_cast<int>(stored / 256);
+  if (keep)
+    kalvo_header_edit(v.header, -1, nullptr, width, decimals);
+  else
+    new_header(v.header, v.name, 'C', width, decimals);
   v.via = Via::kValue;
   return {};
 }
@@ -122,8 +125,10 @@ std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable
     v.via = type == 'N' ? Via::kNumber : type == 'D' ? Via::kDate : Via::kLogical;
     return {};
   }
-  if (!keep) new_header(v.header, v.name, type);
-  kalvo_header_edit(v.header, -1, nullptr, width, decimals);
+  if (keep)
+    kalvo_header_edit(v.header, -1, nullptr, width, decimals);
+  else
+    new_header(v.header, v.name, type, width, decimals);
   v.value.clear();
   v.text.clear();
   v.via = absent ? Via::kRaw : Via::kValue;
