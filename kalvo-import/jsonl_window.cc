@@ -16,12 +16,10 @@ JsonlReader::JsonlReader() {
 
 namespace {
 
-// The record read into rd.r goes to the importer; the place of a problem is
-// its line's first byte.
-std::string import_record(JsonlReader& rd, const char* line_start, Importer& im) {
-  if (std::string q = importer_record(im, rd.r, true); !q.empty())
-    return json_place(*rd.input, line_start, line_start, rd.line) + json_about(rd.r) + q;
-  return {};
+// The importer's problem q with the record read into rd.r: its place is its
+// line's first byte.
+std::string record_problem(const JsonlReader& rd, const char* line_start, const std::string& q) {
+  return json_place(*rd.input, line_start, line_start, rd.line) + json_about(rd.r) + q;
 }
 
 bool all_space(const char* p, const char* end) {
@@ -69,7 +67,8 @@ std::string read_stream(JsonlReader& rd, const char* start, std::size_t len, Imp
     std::size_t next = it != stream.end() ? it.current_index() : len;
     if (start + next <= nl || !all_space(nl + 1, start + next)) return {};
     ++rd.line;
-    if (std::string p = import_record(rd, line, im); !p.empty()) return p;
+    if (std::string q = importer_record(im, rd.r, true); !q.empty())
+      return record_problem(rd, line, q);
     pos = static_cast<std::size_t>(nl + 1 - start);
   }
   return {};
@@ -89,7 +88,9 @@ std::string import_jsonl_line(JsonlReader& rd, const char* start, std::size_t le
     case LineKind::kRecord:
       break;
   }
-  return import_record(rd, start, im);
+  if (std::string q = importer_record(im, rd.r, true); !q.empty())
+    return record_problem(rd, start, q);
+  return {};
 }
 
 std::string import_jsonl_window(JsonlReader& rd, const char* start, std::size_t len, Importer& im) {
