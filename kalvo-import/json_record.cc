@@ -14,6 +14,11 @@ using simdjson::ondemand::value;
 
 std::string syntax(simdjson::error_code e) { return json_syntax_of(e); }
 
+bool fail_with(std::string what, std::string& p) {
+  p = std::move(what);
+  return false;
+}
+
 bool read_value(value& v, Record& r, bool escapes, std::string& p) {
   json_type t;
   if (auto e = v.type().get(t); e) {
@@ -212,22 +217,21 @@ bool read_field(Field f, value& v, Record& r, bool escapes, std::string& p) {
 
 }  // namespace
 
-std::string read_json_record(simdjson::ondemand::object& object, Record& r, bool escapes) {
-  std::string p;
+bool read_json_record(simdjson::ondemand::object& object, Record& r, bool escapes, std::string& p) {
   unsigned seen = 0;
   for (auto field : object) {
     simdjson::ondemand::raw_json_string raw_key;
-    if (auto e = field.key().get(raw_key); e) return syntax(e);
     value v;
-    if (auto e = field.value().get(v); e) return syntax(e);
+    if (auto e = field.key().get(raw_key); e) return fail_with(syntax(e), p);
+    if (auto e = field.value().get(v); e) return fail_with(syntax(e), p);
     Field f = field_at(raw_key.raw());
     unsigned bit = 1u << static_cast<unsigned>(f);
     if (f != Field::kOther && (seen & bit) != 0)
-      return std::string("duplicated key '") + kFieldNames[static_cast<int>(f)] + "'";
+      return fail_with(std::string("duplicated key '") + kFieldNames[static_cast<int>(f)] + "'", p);
     seen |= bit;
-    if (!read_field(f, v, r, escapes, p)) return p;
+    if (!read_field(f, v, r, escapes, p)) return false;
   }
-  return p;
+  return true;
 }
 
 }  // namespace kalvo

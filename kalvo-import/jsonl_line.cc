@@ -27,7 +27,7 @@ LineKind parse_jsonl_line(simdjson::ondemand::parser& parser, const JsonlLine& l
     return fail(json_where(doc, start),
                 e == simdjson::INCORRECT_TYPE ? "a line is not an object" : json_syntax(e));
   bool escapes = std::memchr(start, '\\', line.len) != nullptr;
-  if (std::string p = read_json_record(object, r, escapes); !p.empty())
+  if (std::string p; !read_json_record(object, r, escapes, p))
     return fail(json_where(doc, start), json_about(r) + p);
   if (!json_at_end(doc)) return fail(json_where(doc, start + line.len), "content after the object");
   return LineKind::kRecord;

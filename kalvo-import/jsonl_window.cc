@@ -60,7 +60,7 @@ std::string read_stream(JsonlReader& rd, const char* start, std::size_t len, Imp
     record_clear(rd.r);
     bool escapes =
         window_escapes && std::memchr(first, '\\', static_cast<std::size_t>(nl - first)) != nullptr;
-    if (!read_json_record(object, rd.r, escapes).empty()) return {};
+    if (!read_json_record(object, rd.r, escapes, rd.problem)) return {};
     // The next document begins after this line, past blank lines only: the
     // object ended on its line, and nothing followed it there.
     ++it;

@@ -27,6 +27,7 @@ struct JsonlReader {
   simdjson::ondemand::parser line_parser;    // a line alone
   simdjson::ondemand::parser window_parser;  // a window's lines
   Record r;
+  std::string problem;   // a window's line that a stream cannot vouch for: why
   std::size_t line = 0;  // the number of lines read
 };
 
