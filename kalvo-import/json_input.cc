@@ -55,8 +55,7 @@ std::string read_variable(JsonReader& s) {
   bool escapes = std::memchr(start, '\\', len) != nullptr;
   if (std::string p; !read_json_record(object, s.r, escapes, p))
     return fail(s, at(start), json_about(s.r) + p);
-  if (std::string p = importer_record(s.im, s.r, false); !p.empty())
-    return fail(s, 0, json_about(s.r) + p);
+  if (std::string p; !importer_record(s.im, s.r, false, p)) return fail(s, 0, json_about(s.r) + p);
   json_take(s.c, len);
   return {};
 }

@@ -67,8 +67,7 @@ std::string read_stream(JsonlReader& rd, const char* start, std::size_t len, Imp
     std::size_t next = it != stream.end() ? it.current_index() : len;
     if (start + next <= nl || !all_space(nl + 1, start + next)) return {};
     ++rd.line;
-    if (std::string q = importer_record(im, rd.r, true); !q.empty())
-      return record_problem(rd, line, q);
+    if (!importer_record(im, rd.r, true, rd.problem)) return record_problem(rd, line, rd.problem);
     pos = static_cast<std::size_t>(nl + 1 - start);
   }
   return {};
@@ -88,8 +87,7 @@ std::string import_jsonl_line(JsonlReader& rd, const char* start, std::size_t le
     case LineKind::kRecord:
       break;
   }
-  if (std::string q = importer_record(im, rd.r, true); !q.empty())
-    return record_problem(rd, start, q);
+  if (!importer_record(im, rd.r, true, rd.problem)) return record_problem(rd, start, rd.problem);
   return {};
 }
 
