@@ -17,13 +17,17 @@ constexpr std::size_t kMaxText = 0xFFFF - 1;  // the stored length counts the NU
 constexpr int kNumberWidth = 10, kNumberDecimals = 2;
 constexpr int kOneByteWidth = 1;
 
+// Most names: ASCII without a NUL, copied as they are. False for the others.
+bool ascii_name(const Builder& b, const Record& r, VarName& out) {
+  if (!b.encoder->ascii_same || r.name.size() > kMaxName ||
+      !is_ascii(r.name.data(), r.name.size(), true))
+    return false;
+  out.set(r.name.data(), r.name.size());
+  return true;
+}
+
 std::string check_name(const Builder& b, const Record& r, VarName& out, std::string& scratch) {
-  // Most names: ASCII without a NUL, copied as they are.
-  if (b.encoder->ascii_same && r.name.size() <= kMaxName &&
-      is_ascii(r.name.data(), r.name.size(), true)) {
-    out.set(r.name.data(), r.name.size());
-    return {};
-  }
+  if (ascii_name(b, r, out)) return {};
   if (std::string p = encode_text(*b.encoder, r.name, b.page_name, scratch); !p.empty())
     return "name: " + p;
   if (scratch.size() > kMaxName) return "name longer than 11 bytes";
@@ -135,25 +139,6 @@ std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable
   return {};
 }
 
-// The record's type letter as one byte: what the export writes is the
-// stored byte itself.
-std::string type_letter(const Builder& b, const Record& r, unsigned char& type) {
-  if (std::string_view t = r.type;
-      b.encoder->ascii_same && t.size() == 1 && t[0] > 0 && t[0] < 0x7F) {
-    type = static_cast<unsigned char>(t[0]);
-    return {};
-  }
-  std::string letter;
-  if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
-    return "type: " + p;
-  // A NUL letter is the empty type, as the export writes it.
-  if (letter.size() == 1 && letter[0] == '\0') return "type holds a NUL (the empty type is \"\")";
-  if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
-    return "type '" + std::string(r.type) + "' is not one ASCII letter";
-  type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
-  return {};
-}
-
 // The record's stored variable (header and raw bytes) against its typed
 // fields: v is set when they still agree; *keep when the type is the
 // stored one, so that the stored header is edited rather than replaced.
@@ -189,7 +174,8 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
   if (r.has_raw != r.has_header)
     return r.has_raw ? "'raw' without 'header'" : "'header' without 'raw'";
   unsigned char type = 0;
-  if (std::string p = type_letter(b, r, type); !p.empty()) return p;
+  if (!ascii_type(b, r, type))
+    if (std::string p = type_letter(b, r, type); !p.empty()) return p;
   // A stored letter may be any byte. A lower-case c, n, d or l with a
   // value is a mistyped C, N, D or L; without one, an odd letter.
   bool lower = type == 'c' || type == 'n' || type == 'd' || type == 'l';
@@ -197,7 +183,8 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
     return std::string("type '") + static_cast<char>(type) +
            "': the type letters are upper case ('" + static_cast<char>(type - 'a' + 'A') + "')";
   if (!r.has_header) {
-    if (std::string p = check_name(b, r, v.name, v.scratch); !p.empty()) return p;
+    if (!ascii_name(b, r, v.name))
+      if (std::string p = check_name(b, r, v.name, v.scratch); !p.empty()) return p;
     if (type == 'C') return build_text(b, r, false, nullptr, v);
     return build_fixed(r, type, false, v);
   }
