@@ -101,6 +101,9 @@ if [ $have_import = 1 ]; then
   for f in jsonl csv; do
     [ -f "$inputs/BIG.$f" ] || "$export" --format=$f BIG.MEM >"$inputs/BIG.$f"
   done
+  # One record of each (csv: its header row too), for the import's start-up.
+  head -n 1 "$inputs/BIG.jsonl" >"$inputs/ONE.jsonl"
+  head -n 2 "$inputs/BIG.csv" >"$inputs/ONE.csv"
   batch_jsonl=$build/inputs-batch-$batch/all.jsonl
   (cd "$batch_src" && "$export" -f jsonl --raw ./*.mem) >"$batch_jsonl"
 fi
@@ -218,6 +221,16 @@ k_empty=$(instructions k_empty "$kalvo" EMPTY.MEM)
 b_mid=$(instructions b_mid "$baseline" MID.MEM)
 b_empty=$(instructions b_empty "$baseline" EMPTY.MEM)
 per_var() { awk -v a="$1" -v e="$2" -v n="$mid" 'BEGIN { printf "%.0f", (a - e) / n }'; }
+# The import's instructions per record: the big export's run less a
+# one-record run, over the records between them.
+if [ $have_import = 1 ]; then
+  for f in jsonl csv; do
+    i_big=$(instructions i_big_$f "$import" -o "$import_out" BIG.$f)
+    i_one=$(instructions i_one_$f "$import" -o "$import_out" ONE.$f)
+    printf -v "i_per_$f" '%s' "$(awk -v a="$i_big" -v e="$i_one" -v n="$big" \
+      'BEGIN { printf "%.0f", (a - e) / (n - 1) }')"
+  done
+fi
 
 k_big=$(median k_big) b_big=$(median b_big)
 k_few=$(median k_few) b_few=$(median b_few)
@@ -277,6 +290,10 @@ if [ $have_import = 1 ]; then
     row "$f: peak RSS" "$(kib_to_mib "$rss")" "" "" "<= 8 MiB" "$(met "$rss" 8192)"
   done
   row "csv: time" "$(ms "$(median i_csv)")" "" "" "" ""
+  row "jsonl: instructions per record (callgrind)" "$i_per_jsonl" "" "" "<= 2000" \
+    "$(met "$i_per_jsonl" 2000)"
+  row "csv: instructions per record (callgrind)" "$i_per_csv" "" "" "<= 1800" \
+    "$(met "$i_per_csv" 1800)"
 else
   echo "kalvo-import not built (libsimdjson-dev missing): not measured"
 fi

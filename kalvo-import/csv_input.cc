@@ -28,7 +28,7 @@ std::string take_row(CsvReader& s, std::size_t n, std::size_t row_line) {
   if (n == 1 && s.fields[0].text.empty() && !s.fields[0].quoted) return {};  // an empty line
   record_clear(s.r);
   std::string p = read_csv_record(s.fields, n, s.layout, s.r);
-  if (p.empty()) p = importer_record(s.im, s.r, true);
+  if (p.empty()) importer_record(s.im, s.r, true, p);
   return p.empty() ? "" : place(s, row_line) + about(s.r) + p;
 }
 

@@ -17,13 +17,17 @@ constexpr std::size_t kMaxText = 0xFFFF - 1;  // the stored length counts the NU
 constexpr int kNumberWidth = 10, kNumberDecimals = 2;
 constexpr int kOneByteWidth = 1;
 
+// Most names: ASCII without a NUL, copied as they are. False for the others.
+bool ascii_name(const Builder& b, const Record& r, VarName& out) {
+  if (!b.encoder->ascii_same || r.name.size() > kMaxName ||
+      !is_ascii(r.name.data(), r.name.size(), true))
+    return false;
+  out.set(r.name.data(), r.name.size());
+  return true;
+}
+
 std::string check_name(const Builder& b, const Record& r, VarName& out, std::string& scratch) {
-  // Most names: ASCII without a NUL, copied as they are.
-  if (b.encoder->ascii_same && r.name.size() <= kMaxName &&
-      is_ascii(r.name.data(), r.name.size(), true)) {
-    out.set(r.name.data(), r.name.size());
-    return {};
-  }
+  if (ascii_name(b, r, out)) return {};
   if (std::string p = encode_text(*b.encoder, r.name, b.page_name, scratch); !p.empty())
     return "name: " + p;
   if (scratch.size() > kMaxName) return "name longer than 11 bytes";
@@ -37,9 +41,10 @@ bool plain_name(const VarName& name) {
 }
 
 // A header of our own: zeros but for the typed fields.
-void new_header(unsigned char* h, const VarName& name, unsigned char type) {
+void new_header(unsigned char* h, const VarName& name, unsigned char type, int width,
+                int decimals) {
   std::memset(h, 0, 32);
-  kalvo_header_edit(h, type, name.c_str(), type == 'C' ? -1 : 0, 0);
+  kalvo_header_edit(h, type, name.c_str(), width, decimals);
 }
 
 // The width and decimals of r, or the fallbacks; each 0 to 255.
@@ -80,9 +85,11 @@ std::string build_text(const Builder& b, const Record& r, bool keep, const kalvo
     v.via = Via::kText;
     return {};
   }
-  if (!keep) new_header(v.header, v.name, 'C');
-  kalvo_header_edit(v.header, -1, nullptr, static_cast<int>(stored % 256) - 1,
-                    static_cast<int>(stored / 256));
+  int width = static_cast<int>(stored % 256) - 1, decimals = static_cast<int>(stored / 256);
+  if (keep)
+    kalvo_header_edit(v.header, -1, nullptr, width, decimals);
+  else
+    new_header(v.header, v.name, 'C', width, decimals);
   v.via = Via::kValue;
   return {};
 }
@@ -122,30 +129,13 @@ std::string build_fixed(const Record& r, unsigned char type, bool keep, Variable
     v.via = type == 'N' ? Via::kNumber : type == 'D' ? Via::kDate : Via::kLogical;
     return {};
   }
-  if (!keep) new_header(v.header, v.name, type);
-  kalvo_header_edit(v.header, -1, nullptr, width, decimals);
+  if (keep)
+    kalvo_header_edit(v.header, -1, nullptr, width, decimals);
+  else
+    new_header(v.header, v.name, type, width, decimals);
   v.value.clear();
   v.text.clear();
   v.via = absent ? Via::kRaw : Via::kValue;
-  return {};
-}
-
-// The record's type letter as one byte: what the export writes is the
-// stored byte itself.
-std::string type_letter(const Builder& b, const Record& r, unsigned char& type) {
-  if (std::string_view t = r.type;
-      b.encoder->ascii_same && t.size() == 1 && t[0] > 0 && t[0] < 0x7F) {
-    type = static_cast<unsigned char>(t[0]);
-    return {};
-  }
-  std::string letter;
-  if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
-    return "type: " + p;
-  // A NUL letter is the empty type, as the export writes it.
-  if (letter.size() == 1 && letter[0] == '\0') return "type holds a NUL (the empty type is \"\")";
-  if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
-    return "type '" + std::string(r.type) + "' is not one ASCII letter";
-  type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
   return {};
 }
 
@@ -184,7 +174,8 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
   if (r.has_raw != r.has_header)
     return r.has_raw ? "'raw' without 'header'" : "'header' without 'raw'";
   unsigned char type = 0;
-  if (std::string p = type_letter(b, r, type); !p.empty()) return p;
+  if (!ascii_type(b, r, type))
+    if (std::string p = type_letter(b, r, type); !p.empty()) return p;
   // A stored letter may be any byte. A lower-case c, n, d or l with a
   // value is a mistyped C, N, D or L; without one, an odd letter.
   bool lower = type == 'c' || type == 'n' || type == 'd' || type == 'l';
@@ -192,7 +183,8 @@ std::string build_variable(const Builder& b, const Record& r, Variable& v) {
     return std::string("type '") + static_cast<char>(type) +
            "': the type letters are upper case ('" + static_cast<char>(type - 'a' + 'A') + "')";
   if (!r.has_header) {
-    if (std::string p = check_name(b, r, v.name, v.scratch); !p.empty()) return p;
+    if (!ascii_name(b, r, v.name))
+      if (std::string p = check_name(b, r, v.name, v.scratch); !p.empty()) return p;
     if (type == 'C') return build_text(b, r, false, nullptr, v);
     return build_fixed(r, type, false, v);
   }

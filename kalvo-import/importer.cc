@@ -78,43 +78,54 @@ std::string importer_end_file(Importer& im, const std::string& tail) {
 namespace {
 
 // The file of a record of jsonl or csv: a new one begins where it differs.
-std::string begin_record(Importer& im, std::string_view file, bool grouped) {
+// False with p set to the problem.
+bool begin_record(Importer& im, std::string_view file, bool grouped, std::string& p) {
   if (grouped && (!im.in_file || file != im.title)) {
     im.in_file = false;
-    if (std::string p = importer_begin_file(im, std::string(file)); !p.empty()) return p;
+    p = importer_begin_file(im, std::string(file));
+    if (!p.empty()) return false;
   }
-  if (im.tailed) return "a record after its file's tail";
-  return {};
+  if (!im.tailed) return true;
+  p = "a record after its file's tail";
+  return false;
 }
 
-std::string put_built(Importer& im, const Variable& v) {
+// False with p set to the problem.
+bool put_built(Importer& im, const Variable& v, std::string& p) {
   kalvo_writer* w = im.outputs.current;
-  if (w == nullptr) return {};
+  if (w == nullptr) return true;
   int s = put_variable(w, v);
-  if (s == KALVO_ERR_STATE) return "a variable after a cut value";
-  if (s != KALVO_OK) return output_failure(im.outputs, s, w);
-  return {};
+  if (s == KALVO_OK) return true;
+  p = s == KALVO_ERR_STATE ? "a variable after a cut value" : output_failure(im.outputs, s, w);
+  return false;
+}
+
+// p set to what; whether it is empty.
+bool set_problem(std::string what, std::string& p) {
+  p = std::move(what);
+  return p.empty();
 }
 
 }  // namespace
 
-std::string importer_record(Importer& im, const Record& r, bool grouped) {
-  if (std::string p = begin_record(im, r.file, grouped); !p.empty()) return p;
-  if (!r.encoding.empty())
-    if (std::string p = importer_encoding(im, r.encoding); !p.empty()) return p;
+bool importer_record(Importer& im, const Record& r, bool grouped, std::string& p) {
+  if (!begin_record(im, r.file, grouped, p)) return false;
+  if (!r.encoding.empty() && !set_problem(importer_encoding(im, r.encoding), p)) return false;
   // A file's own record (jsonl and csv, with --raw): a file without
   // variables, its code page and its tail.
   if (grouped && !r.has_name && !r.has_type && !r.has_value && !r.encoding.empty()) {
-    if (im.outputs.variables_in_file > 0) return "a file's own record after its variables";
-    return r.tail.empty() ? "" : put_tail(im, r.tail);
+    if (im.outputs.variables_in_file > 0)
+      return set_problem("a file's own record after its variables", p);
+    return r.tail.empty() || set_problem(put_tail(im, r.tail), p);
   }
-  if (std::string p = build_variable(im.builder, r, im.variable); !p.empty()) return p;
-  if (std::string p = put_built(im, im.variable); !p.empty()) return p;
+  if (std::string q = build_variable(im.builder, r, im.variable); !q.empty())
+    return set_problem(std::move(q), p);
+  if (!put_built(im, im.variable, p)) return false;
   ++im.outputs.variables_in_file;
   note_name(im, r.name);
   if (im.written != nullptr) im.written(im.written_ctx, r);
-  if (grouped && r.has_tail && !r.tail.empty()) return put_tail(im, r.tail);
-  return {};
+  if (grouped && r.has_tail && !r.tail.empty()) return set_problem(put_tail(im, r.tail), p);
+  return true;
 }
 
 std::string importer_finish(Importer& im) {

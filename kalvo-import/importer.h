@@ -45,7 +45,8 @@ std::string importer_encoding(Importer& im, std::string_view name);
 
 // One record. In jsonl and csv (grouped true) a record whose file differs
 // from the one before begins a new file, and a record's tail ends its file.
-std::string importer_record(Importer& im, const Record& r, bool grouped);
+// False with p set to the problem.
+bool importer_record(Importer& im, const Record& r, bool grouped, std::string& p);
 
 // After the last record: "" or the problem (such as more files than -o
 // can take).

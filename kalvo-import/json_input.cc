@@ -52,10 +52,10 @@ std::string read_variable(JsonReader& s) {
   };
   if (auto e = s.parser.iterate(start, len, room).get(doc); e) return fail(s, 0, json_syntax(e));
   if (auto e = doc.get_object().get(object); e) return fail(s, 0, json_syntax(e));
-  if (std::string p = read_json_record(object, s.r); !p.empty())
+  bool escapes = std::memchr(start, '\\', len) != nullptr;
+  if (std::string p; !read_json_record(object, s.r, escapes, p))
     return fail(s, at(start), json_about(s.r) + p);
-  if (std::string p = importer_record(s.im, s.r, false); !p.empty())
-    return fail(s, 0, json_about(s.r) + p);
+  if (std::string p; !importer_record(s.im, s.r, false, p)) return fail(s, 0, json_about(s.r) + p);
   json_take(s.c, len);
   return {};
 }

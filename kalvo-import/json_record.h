@@ -10,8 +10,10 @@
 namespace kalvo {
 
 // Reads the fields of the object into r (unknown keys are skipped).
-// Returns "" or the problem; a JSON syntax error is the parser's own words.
-std::string read_json_record(simdjson::ondemand::object& object, Record& r);
+// escapes: whether its text may hold a backslash (false: its strings are
+// taken as they stand, unlooked at). False with p set to the problem; a
+// JSON syntax error is the parser's own words.
+bool read_json_record(simdjson::ondemand::object& object, Record& r, bool escapes, std::string& p);
 
 // The hex of a string value into bytes; "" or the problem, naming key.
 std::string read_json_hex(simdjson::ondemand::value& value, const char* key, std::string& out);

@@ -78,12 +78,13 @@ inline bool has_backslash(const char* s, std::size_t n) {
 }
 
 // A string without escapes is taken where it stands (the parser has
-// checked its UTF-8); only one with a backslash is unescaped.
+// checked its UTF-8); only one with a backslash is unescaped. escapes:
+// whether the string may hold one (false when its whole text holds none).
 inline bool read_string(simdjson::ondemand::value& v, const char* key, std::string_view& out,
-                        std::string& p) {
+                        bool escapes, std::string& p) {
   std::string_view token = token_of(v);
   if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
-      !has_backslash(token.data() + 1, token.size() - 2)) {
+      !(escapes && has_backslash(token.data() + 1, token.size() - 2))) {
     out = token.substr(1, token.size() - 2);
     return true;
   }

@@ -1,5 +1,5 @@
-// The export's jsonl: one record per line, read forward in blocks, each
-// line parsed alone.
+// The export's jsonl: one record per line, read forward in blocks, a window
+// of whole lines at a time (jsonl_window.h).
 #ifndef KALVO_IMPORT_JSONL_INPUT_H_
 #define KALVO_IMPORT_JSONL_INPUT_H_
 

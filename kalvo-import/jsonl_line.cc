@@ -1,5 +1,7 @@
 #include "jsonl_line.h"
 
+#include <cstring>
+
 #include "json_place.h"
 #include "json_record.h"
 
@@ -24,7 +26,8 @@ LineKind parse_jsonl_line(simdjson::ondemand::parser& parser, const JsonlLine& l
   if (auto e = doc.get_object().get(object); e)
     return fail(json_where(doc, start),
                 e == simdjson::INCORRECT_TYPE ? "a line is not an object" : json_syntax(e));
-  if (std::string p = read_json_record(object, r); !p.empty())
+  bool escapes = std::memchr(start, '\\', line.len) != nullptr;
+  if (std::string p; !read_json_record(object, r, escapes, p))
     return fail(json_where(doc, start), json_about(r) + p);
   if (!json_at_end(doc)) return fail(json_where(doc, start + line.len), "content after the object");
   return LineKind::kRecord;

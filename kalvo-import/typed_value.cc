@@ -166,4 +166,17 @@ bool raw_matches(const Builder& b, const Record& r, const kalvo_var* v, std::str
   }
 }
 
+std::string type_letter(const Builder& b, const Record& r, unsigned char& type) {
+  if (ascii_type(b, r, type)) return {};
+  std::string letter;
+  if (std::string p = encode_text(*b.encoder, r.type, b.page_name, letter); !p.empty())
+    return "type: " + p;
+  // A NUL letter is the empty type, as the export writes it.
+  if (letter.size() == 1 && letter[0] == '\0') return "type holds a NUL (the empty type is \"\")";
+  if (letter.size() > 1 || (letter.size() == 1 && static_cast<unsigned char>(letter[0]) > 0x7F))
+    return "type '" + std::string(r.type) + "' is not one ASCII letter";
+  type = letter.empty() ? 0 : static_cast<unsigned char>(letter[0]);
+  return {};
+}
+
 }  // namespace kalvo

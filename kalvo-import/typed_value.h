@@ -23,6 +23,19 @@ bool same_text(const Builder& b, std::string_view t, const char* s, std::size_t 
 // name, type letter, width and decimals included.
 bool raw_matches(const Builder& b, const Record& r, const kalvo_var* v, std::string& scratch);
 
+// The record's type letter as one byte: what the export writes is the
+// stored byte itself. Returns "" or the problem.
+std::string type_letter(const Builder& b, const Record& r, unsigned char& type);
+
+// The letters the export writes, one ASCII byte, into type without a look
+// at the code page: false for the others, which type_letter reads.
+inline bool ascii_type(const Builder& b, const Record& r, unsigned char& type) {
+  std::string_view t = r.type;
+  if (!b.encoder->ascii_same || t.size() != 1 || t[0] <= 0 || t[0] >= 0x7F) return false;
+  type = static_cast<unsigned char>(t[0]);
+  return true;
+}
+
 }  // namespace kalvo
 
 #endif  // KALVO_IMPORT_TYPED_VALUE_H_

@@ -1,6 +1,7 @@
 // Writers of the public API: variables built in a 64 KiB block that goes to
 // the sink whenever it fills, and at the commit.
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -36,25 +37,40 @@ int flush(kalvo_writer* w) {
   return sink_write(w, w->block, n);
 }
 
-// Whether a typed put may take name: KALVO_OK, or why not. The name is the
-// bytes before its NUL, so that it cannot hold one.
-int check_name(const char* name) {
+// Whether a typed put may take name: KALVO_OK, or why not; *len its length.
+// The name is the bytes before its NUL, so that it cannot hold one.
+int check_name(const char* name, std::size_t* len) {
   if (name == nullptr) return KALVO_ERR_ARGUMENT;
-  std::size_t n = strnlen(name, kMaxNameLength + 1);
-  return n >= 1 && n <= kMaxNameLength ? KALVO_OK : KALVO_ERR_NAME;
+  *len = strnlen(name, kMaxNameLength + 1);
+  return *len >= 1 && *len <= kMaxNameLength ? KALVO_OK : KALVO_ERR_NAME;
 }
 
 bool is_byte_field(int v) { return v >= 0 && v <= kMaxByteField; }
 
-// A header as legacy applications write it: the name in upper case, as they
-// store every name, then zeros; the type letter with bit 7 set.
-void make_header(unsigned char* h, const char* name, unsigned char type, unsigned width,
-                 unsigned decimals) {
+// The bytes 'a' to 'z' of the 8 at p in upper case, all at once: of each
+// byte's low 7 bits t, t + 0x1F has its high bit from 'a' on and t + 5
+// from '{' on; a byte with a high bit of its own is no letter. Byte by
+// byte, so the same on every host.
+void upper_case_8(unsigned char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kLows = 0x7F * kOnes, kHighs = 0x80 * kOnes;
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  std::uint64_t t = w & kLows;
+  std::uint64_t lower = (t + 0x1F * kOnes) & ~(t + 5 * kOnes) & ~w & kHighs;
+  w -= lower >> 2;  // 0x20 off each letter
+  std::memcpy(p, &w, 8);
+}
+
+// A header as legacy applications write it: the name (len bytes, at most
+// 10) in upper case, as they store every name, then zeros; the type letter
+// with bit 7 set.
+void make_header(unsigned char* h, const char* name, std::size_t len, unsigned char type,
+                 unsigned width, unsigned decimals) {
   std::memset(h, 0, kHeaderSize);
-  for (std::size_t i = 0; name[i] != 0; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    h[kNameOffset + i] = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-  }
+  std::memcpy(h + kNameOffset, name, len);
+  // The name field's 11 bytes, and zeros after them.
+  upper_case_8(h + kNameOffset);
+  upper_case_8(h + kNameOffset + 8);
   h[kTypeOffset] = static_cast<unsigned char>(type | kTypeFlag);
   h[kWidthOffset] = static_cast<unsigned char>(width);
   h[kDecimalsOffset] = static_cast<unsigned char>(decimals);
@@ -80,18 +96,18 @@ int put(kalvo_writer* w, const unsigned char* header, const void* value, std::si
   return writer_emit(w, value, len);
 }
 
-int put_double(kalvo_writer* w, const char* name, unsigned char type, double value, int width,
-               int decimals) {
+int put_double(kalvo_writer* w, const char* name, std::size_t name_len, unsigned char type,
+               double value, int width, int decimals) {
   unsigned width_byte = static_cast<unsigned>(width),
            decimals_byte = static_cast<unsigned>(decimals);
   if (unsigned char* p = room(w, kHeaderSize + kDoubleValueSize)) {
-    make_header(p, name, type, width_byte, decimals_byte);
+    make_header(p, name, name_len, type, width_byte, decimals_byte);
     store_f64le(p + kHeaderSize, value);
     return KALVO_OK;
   }
   unsigned char h[kHeaderSize];
   unsigned char v[kDoubleValueSize];
-  make_header(h, name, type, width_byte, decimals_byte);
+  make_header(h, name, name_len, type, width_byte, decimals_byte);
   store_f64le(v, value);
   return put(w, h, v, sizeof v);
 }
@@ -156,21 +172,22 @@ int kalvo_create_callback(kalvo_write_fn write, void* ctx, kalvo_writer** out) {
 
 int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::size_t len) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (int s = check_name(name); s != KALVO_OK) return s;
+  std::size_t name_len;
+  if (int s = check_name(name, &name_len); s != KALVO_OK) return s;
   if (text == nullptr && len > 0) return KALVO_ERR_ARGUMENT;
   // A NUL would end the text for every reader.
   if (len > kMaxTextLength || (len > 0 && std::memchr(text, 0, len) != nullptr))
     return KALVO_ERR_VALUE;
   std::size_t stored = len + 1;
   if (unsigned char* p = room(w, kHeaderSize + stored)) {
-    make_header(p, name, kTypeCharacter, 0, 0);
+    make_header(p, name, name_len, kTypeCharacter, 0, 0);
     store_u16le(p + kWidthOffset, static_cast<std::uint16_t>(stored));
     if (len > 0) std::memcpy(p + kHeaderSize, text, len);
     p[kHeaderSize + len] = 0;
     return KALVO_OK;
   }
   unsigned char h[kHeaderSize];
-  make_header(h, name, kTypeCharacter, 0, 0);
+  make_header(h, name, name_len, kTypeCharacter, 0, 0);
   store_u16le(h + kWidthOffset, static_cast<std::uint16_t>(stored));
   if (put(w, h, text, len) != KALVO_OK) return w->status;
   const unsigned char nul = 0;
@@ -179,22 +196,25 @@ int kalvo_put_text(kalvo_writer* w, const char* name, const char* text, std::siz
 
 int kalvo_put_number(kalvo_writer* w, const char* name, double value, int width, int decimals) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (int s = check_name(name); s != KALVO_OK) return s;
+  std::size_t name_len;
+  if (int s = check_name(name, &name_len); s != KALVO_OK) return s;
   if (!is_byte_field(width) || !is_byte_field(decimals)) return KALVO_ERR_VALUE;
-  return put_double(w, name, kTypeNumeric, value, width, decimals);
+  return put_double(w, name, name_len, kTypeNumeric, value, width, decimals);
 }
 
 int kalvo_put_date(kalvo_writer* w, const char* name, double day_number) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (int s = check_name(name); s != KALVO_OK) return s;
-  return put_double(w, name, kTypeDate, day_number, 1, 0);
+  std::size_t name_len;
+  if (int s = check_name(name, &name_len); s != KALVO_OK) return s;
+  return put_double(w, name, name_len, kTypeDate, day_number, 1, 0);
 }
 
 int kalvo_put_logical(kalvo_writer* w, const char* name, int value) {
   if (int s = writer_may_put(w); s != KALVO_OK) return s;
-  if (int s = check_name(name); s != KALVO_OK) return s;
+  std::size_t name_len;
+  if (int s = check_name(name, &name_len); s != KALVO_OK) return s;
   unsigned char h[kHeaderSize];
-  make_header(h, name, kTypeLogical, 1, 0);
+  make_header(h, name, name_len, kTypeLogical, 1, 0);
   const unsigned char v = value != 0 ? 1 : 0;
   return put(w, h, &v, 1);
 }

@@ -138,6 +138,12 @@ TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
        ":18: content after the object"},
       {"an object over two lines", "{\"file\":\"A.MEM\",\n\"name\":\"X\"}\n", early},
       {"not an object", "[1]\n", ":1: a line is not an object"},
+      // Errors of the bytes themselves, which stop the reading of all the
+      // lines around them at once.
+      {"invalid UTF-8", "{\"file\":\"A.MEM\",\"name\":\"\xff\"}\n",
+       ":1: The input is not valid UTF-8"},
+      {"a string never closed", "{\"file\":\"A.MEM\",\"name\":\"X}\n",
+       ":1: A string is opened, but never closed."},
       {"a variable that does not build",
        "{\"file\":\"A.MEM\",\"name\":\"D\",\"type\":\"D\",\"value\":\"2023-02-30\"}\n",
        ":1: variable D: bad date '2023-02-30'"},
@@ -146,8 +152,8 @@ TEST(ImportLongInput, ErrorsFarIntoJsonlNameTheirLine) {
       {"the same at the end", tail + number_line(7),
        ":1: variable N7: a record after its file's tail", 2, true},
   };
-  // About 100 KiB, read on one thread; about 5 MiB, in several blocks and
-  // (with enough cores) on the workers.
+  // About 100 KiB, a block of two windows of lines; about 5 MiB, several
+  // blocks.
   for (int before : {1000, 60000}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " after " + std::to_string(before));
