@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "memfile_builder.h"
+#include "page_samples.h"
 #include "run_import.h"
 #include "temp_dir.h"
 
@@ -15,21 +16,9 @@ namespace {
 
 using namespace kalvo::testing;
 
-// "Бухгалтерия" and "Сумма оплаты" in cp866; "Účetní období" and
-// "Příjmení" in cp852.
-std::string russian_cp866() {
-  std::string file;
-  add_character(file, "A", "\x81\xe3\xe5\xa3\xa0\xab\xe2\xa5\xe0\xa8\xef", 12);
-  add_character(file, "B", "\x91\xe3\xac\xac\xa0\x20\xae\xaf\xab\xa0\xe2\xeb", 13);
-  return file;
-}
-
-std::string czech_cp852() {
-  std::string file;
-  add_character(file, "A", "\xe9\x9f\x65\x74\x6e\xa1\x20\x6f\x62\x64\x6f\x62\xa1", 14);
-  add_character(file, "B", "\x50\xfd\xa1\x6a\x6d\x65\x6e\xa1", 9);
-  return file;
-}
+// Russian in cp866 and Czech in cp852.
+std::string russian_cp866() { return file_of(page_cases()[1]); }
+std::string czech_cp852() { return file_of(page_cases()[3]); }
 
 const char* const kFormats[] = {"json", "jsonl", "csv"};
 
