@@ -45,16 +45,10 @@ std::string importer_encoding(Importer& im, std::string_view name) {
 
 namespace {
 
-// The names of a file's first variables: files may hold two of one name,
-// which are both written, and told. The check stops after kNamesChecked
-// names, so that a file of millions keeps the memory small.
-constexpr std::size_t kNamesChecked = 4096;
-
 void note_name(Importer& im, std::string_view name) {
   // Array elements have no name of their own.
-  if (name.empty() || im.names.size() >= kNamesChecked) return;
-  if (im.names.emplace(name).second) return;
-  if (im.warnings.size() < kNamesChecked)
+  if (name.empty() || name_set_note(im.names, name) != NameSeen::kAgain) return;
+  if (im.warnings.size() < kNameSetNames)
     im.warnings.push_back("file '" + im.title + "': two variables named '" + std::string(name) +
                           "' (each is written)");
 }
@@ -62,7 +56,7 @@ void note_name(Importer& im, std::string_view name) {
 }  // namespace
 
 std::string importer_begin_file(Importer& im, const std::string& title) {
-  im.names.clear();
+  name_set_next_file(im.names);
   im.in_file = true;
   im.tailed = false;
   im.title = title;

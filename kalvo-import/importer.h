@@ -5,10 +5,10 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "edit.h"
+#include "name_set.h"
 #include "outputs.h"
 #include "record.h"
 
@@ -26,10 +26,10 @@ struct Importer {
   Encoder* encoder = nullptr;
   CodePage page;
   bool page_given = false;
-  bool page_conflict = false;             // the input's code page is not -e's: a usage error
-  std::string said_page;                  // the last code page the input named
-  std::unordered_set<std::string> names;  // the current file's, as far as they are checked
-  std::vector<std::string> warnings;      // printed once the whole input was written
+  bool page_conflict = false;         // the input's code page is not -e's: a usage error
+  std::string said_page;              // the last code page the input named
+  NameSet names;                      // the current file's, as far as they are checked
+  std::vector<std::string> warnings;  // printed once the whole input was written
   // Told of each record once it was written (the fuzzer's check).
   void (*written)(void* ctx, const Record& r) = nullptr;
   void* written_ctx = nullptr;
