@@ -9,11 +9,14 @@
 namespace kalvo {
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The value of a hex digit, or 0x10 and more for a byte that is none: in
+// byte arithmetic without branches, which the compiler turns into vector
+// code of 16 bytes at a time.
+std::uint8_t hex_value(std::uint8_t c) {
+  std::uint8_t digit = static_cast<std::uint8_t>(c - '0');
+  std::uint8_t letter = static_cast<std::uint8_t>((c | 0x20) - 'a');
+  std::uint8_t v = digit < 10 ? digit : static_cast<std::uint8_t>(letter + 10);
+  return digit < 10 || letter < 6 ? v : std::uint8_t{0x10};
 }
 
 }  // namespace
@@ -22,16 +25,21 @@ std::string hex_to_bytes(const char* s, std::size_t n, std::string& out) {
   out.clear();
   if (n % 2 != 0) return "odd number of hex digits";
   out.resize(n / 2);
-  for (std::size_t i = 0; i < n; i += 2) {
-    int hi = hex_digit(s[i]), lo = hex_digit(s[i + 1]);
-    if (hi < 0 || lo < 0) {
-      char bad = hi < 0 ? s[i] : s[i + 1];
-      out.clear();
-      return std::string("bad hex digit '") + bad + "'";
-    }
-    out[i / 2] = static_cast<char>(hi * 16 + lo);
+  // A byte that is no digit sets the high bits, checked once at the end.
+  std::uint8_t bad = 0;
+  char* d = out.data();
+  for (const char* end = s + n; s < end; s += 2) {
+    std::uint8_t hi = hex_value(static_cast<std::uint8_t>(s[0]));
+    std::uint8_t lo = hex_value(static_cast<std::uint8_t>(s[1]));
+    bad = static_cast<std::uint8_t>(bad | hi | lo);
+    *d++ = static_cast<char>(hi << 4 | (lo & 0xf));
   }
-  return {};
+  s -= n;
+  if (bad < 0x10) return {};
+  out.clear();
+  std::size_t at = 0;
+  while (hex_value(static_cast<std::uint8_t>(s[at])) < 0x10) ++at;
+  return std::string("bad hex digit '") + s[at] + "'";
 }
 
 namespace {
