@@ -146,22 +146,6 @@ Field field_at(const char* k) {
   }
 }
 
-}  // namespace
-
-std::string read_json_string(value& v, const char* key, std::string_view& out) {
-  std::string p;
-  read_string(v, key, out, true, p);
-  return p;
-}
-
-std::string read_json_hex(value& v, const char* key, std::string& out) {
-  std::string p;
-  read_hex(v, key, out, p);
-  return p;
-}
-
-namespace {
-
 bool read_header(value& v, Record& r, std::string& p) {
   r.has_header = true;
   std::string bytes;

@@ -15,13 +15,6 @@ namespace kalvo {
 // JSON syntax error is the parser's own words.
 bool read_json_record(simdjson::ondemand::object& object, Record& r, bool escapes, std::string& p);
 
-// The hex of a string value into bytes; "" or the problem, naming key.
-std::string read_json_hex(simdjson::ondemand::value& value, const char* key, std::string& out);
-
-// A JSON string value's text, or the problem naming key.
-std::string read_json_string(simdjson::ondemand::value& value, const char* key,
-                             std::string_view& out);
-
 }  // namespace kalvo
 
 #endif  // KALVO_IMPORT_JSON_RECORD_H_

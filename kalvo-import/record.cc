@@ -28,13 +28,12 @@ std::string hex_to_bytes(const char* s, std::size_t n, std::string& out) {
   // A byte that is no digit sets the high bits, checked once at the end.
   std::uint8_t bad = 0;
   char* d = out.data();
-  for (const char* end = s + n; s < end; s += 2) {
-    std::uint8_t hi = hex_value(static_cast<std::uint8_t>(s[0]));
-    std::uint8_t lo = hex_value(static_cast<std::uint8_t>(s[1]));
+  for (const char *p = s, *end = s + n; p < end; p += 2) {
+    std::uint8_t hi = hex_value(static_cast<std::uint8_t>(p[0]));
+    std::uint8_t lo = hex_value(static_cast<std::uint8_t>(p[1]));
     bad = static_cast<std::uint8_t>(bad | hi | lo);
     *d++ = static_cast<char>(hi << 4 | (lo & 0xf));
   }
-  s -= n;
   if (bad < 0x10) return {};
   out.clear();
   std::size_t at = 0;
